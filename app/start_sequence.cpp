@@ -25,7 +25,6 @@ constexpr const char* kSecondCopy = "不要重复运行本程序，可能会损�
 constexpr const char* kNoDatabase = "没有发现可用数据库，程序将自动创建新数据库";
 constexpr const char* kCreated = "已建立新数据库，欢迎您继续使用本软件！";
 constexpr const char* kWrongPassword = "密码错误，请重新输入或者退出程序";
-constexpr const char* kAttention = "注意！";
 constexpr int kSplashMilliseconds = 1000;
 
 // What the start says when the guard cannot be made (no other copy runs) or the diary cannot

@@ -87,7 +87,7 @@ void Appearance::setEditorBackground(const QColor& colour) {
 }
 
 void Appearance::reportWriteFailure() {
-    services_.dialogs.message(kWriteFailed, "注意！");
+    services_.dialogs.message(kWriteFailed, kAttention);
 }
 
 void Appearance::load_appearance() {

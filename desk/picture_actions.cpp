@@ -21,7 +21,6 @@ namespace ledgerleaf {
 
 namespace {
 
-constexpr const char* kAttention = "注意！";
 constexpr const char* kTooLarge = "为了保证数据库的性能，图片文件尺寸请不要大于200KB！";
 constexpr const char* kWrongFormat = "抱歉，目前仅支持存储‘.JPG|.BMP|.GIF|.ICO|.CUR’五种格式的图片";
 constexpr const char* kUnreadable = "无法读取这个图片文件，请检查文件是否还在、是否可以打开。";

@@ -25,7 +25,6 @@ constexpr const char* kNewAlias = "new";
 constexpr const char* kOldAlias = "old";
 constexpr const char* kOldName = "memo";
 
-constexpr const char* kAttention = "注意！";
 constexpr const char* kOffer =
     "发现V2版数据库，是否对该数据库进行升级？\r\n选择‘否’会直接创建并使用新的V3版空数据库";
 constexpr const char* kPasswordPrompt = "您原来的数据库已经加密，请输入密码以便升级继续...";
