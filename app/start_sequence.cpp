@@ -1,6 +1,8 @@
 #include "app/start_sequence.h"
 
 #include <QLineEdit>
+#include <optional>
+#include <string>
 
 #include "app/book_animations.h"
 #include "app/cover_window.h"
@@ -23,8 +25,22 @@ constexpr const char* kSecondCopy = "不要重复运行本程序，可能会损�
 constexpr const char* kNoDatabase = "没有发现可用数据库，程序将自动创建新数据库";
 constexpr const char* kCreated = "已建立新数据库，欢迎您继续使用本软件！";
 constexpr const char* kWrongPassword = "密码错误，请重新输入或者退出程序";
-constexpr const char* kAttention = "注意！";
 constexpr int kSplashMilliseconds = 1000;
+
+// What the start says when the guard cannot be made (no other copy runs) or the diary cannot
+// be created; the details come from the system.
+std::string guardFailed(const InstanceGuard::Problem& problem) {
+    return "无法确认本程序是否已在运行：锁文件“" + problem.lockFile + "”无法打开（" +
+           problem.reason +
+           "）。\r\n为避免两个程序同时写入数据库，本程序将退出。请删除或改名该位置上的同名文件夹，"
+           "或检查该文件夹是否可以写入，然后重新启动本程序。";
+}
+
+std::string createFailed(const std::string& detail) {
+    return "无法建立新数据库（" + detail +
+           "），程序将退出。\r\n请检查程序所在的文件夹是否可以写入（例如U盘是否有写保护、"
+           "文件夹是否只读、磁盘是否已满），然后重新启动本程序。";
+}
 
 }  // namespace
 
@@ -46,9 +62,11 @@ bool StartSequence::check_or_upgrade_database() {
 
 void StartSequence::run() {
     runGuarded(services_.dialogs, services_.exit, [this] {
-        guard_ = InstanceGuard::acquire(services_.instanceName);
+        std::optional<InstanceGuard::Problem> guardProblem;
+        guard_ = InstanceGuard::acquire(services_.instanceName, &guardProblem);
         if (!guard_) {
-            services_.dialogs.message(kSecondCopy, kAttention);
+            services_.dialogs.message(guardProblem ? guardFailed(*guardProblem) : kSecondCopy,
+                                      kAttention);
             services_.exit.end(0);
             return;
         }
@@ -56,7 +74,12 @@ void StartSequence::run() {
             if (services_.exit.ended())
                 return;
             services_.dialogs.message(kNoDatabase, "信息：");
-            services_.db.db_create();
+            if (const StoreResult created = services_.db.db_create(); !created) {
+                services_.dialogs.message(createFailed(created.error), kAttention);
+                services_.db.close_all();
+                services_.exit.end(0);
+                return;
+            }
             services_.dialogs.message(kCreated, kAttention);
         }
         if (services_.exit.ended())

@@ -1,5 +1,7 @@
 #include "core/date_time.h"
 
+#include "core/ascii_text.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -90,18 +92,6 @@ bool readSeparator(std::string_view text, std::size_t& pos, std::string_view mar
     return false;
 }
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 }  // namespace
 
 double clampDateTime(double value) {
@@ -178,7 +168,7 @@ std::string dateTimeText(double value) {
 }
 
 std::optional<double> parseDateText(std::string_view input) {
-    const std::string_view text = trimmed(input);
+    const std::string_view text = trimBlanks(input);
     std::size_t pos = 0;
     DateTimeParts parts;
     parts.hour = parts.minute = parts.second = 0;
@@ -199,7 +189,7 @@ std::optional<double> parseDateText(std::string_view input) {
     parts.day = *day;
     const bool daySeparated = readSeparator(text, pos, "日");
     bool spaced = false;
-    while (pos < text.size() && isSpace(text[pos])) {
+    while (pos < text.size() && isBlank(text[pos])) {
         ++pos;
         spaced = true;
     }

@@ -87,7 +87,7 @@ void Appearance::setEditorBackground(const QColor& colour) {
 }
 
 void Appearance::reportWriteFailure() {
-    services_.dialogs.message(kWriteFailed, "注意！");
+    services_.dialogs.message(kWriteFailed, kAttention);
 }
 
 void Appearance::load_appearance() {
@@ -111,13 +111,14 @@ void Appearance::chooseFont() {
     }
     const FontChoice chosen = fontDialog_.choose(preset);
     applyFont(c_.memoEditor, chosen);
-    const bool written = ini.write(kFontSection, "字体名称", chosen.name) &&
-                         ini.write(kFontSection, "字体大小", numberText(chosen.size)) &&
-                         ini.write(kFontSection, "文本颜色", numberText(chosen.colour)) &&
-                         ini.write(kFontSection, "加粗", boolText(chosen.bold)) &&
-                         ini.write(kFontSection, "倾斜", boolText(chosen.italic)) &&
-                         ini.write(kFontSection, "下划线", boolText(chosen.underline)) &&
-                         ini.write(kFontSection, "删除线", boolText(chosen.strikeOut));
+    // One write of the file for the whole section: a failure leaves the old font, never a mix.
+    const bool written = ini.write(kFontSection, {{"字体名称", chosen.name},
+                                                  {"字体大小", numberText(chosen.size)},
+                                                  {"文本颜色", numberText(chosen.colour)},
+                                                  {"加粗", boolText(chosen.bold)},
+                                                  {"倾斜", boolText(chosen.italic)},
+                                                  {"下划线", boolText(chosen.underline)},
+                                                  {"删除线", boolText(chosen.strikeOut)}});
     if (!written)
         reportWriteFailure();
 }

@@ -224,7 +224,7 @@ void DeskWindow::setUp() {
         setMask(shape_);
         if (!controls_.pictureDrop->registerOn(controls_.pictureBox) ||
             !controls_.panelButtonDrop->registerOn(controls_.panelButton)) {
-            services_.dialogs.message("注册拖动文件功能失败", "注意！");
+            services_.dialogs.message("注册拖动文件功能失败", kAttention);
             return;
         }
         state_.selectedDay = services_.clock.today();

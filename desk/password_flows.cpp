@@ -14,7 +14,6 @@ namespace ledgerleaf {
 
 namespace {
 
-constexpr const char* kAttention = "注意！";
 constexpr const char* kEncryptCancelled = "您选择了‘取消’，因此数据库将不会被加密！";
 constexpr const char* kChangeCancelled = "您选择了‘取消’，因此密码及数据库加密状态未作改动！";
 constexpr const char* kReopenFailed =

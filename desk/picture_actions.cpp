@@ -21,7 +21,6 @@ namespace ledgerleaf {
 
 namespace {
 
-constexpr const char* kAttention = "注意！";
 constexpr const char* kTooLarge = "为了保证数据库的性能，图片文件尺寸请不要大于200KB！";
 constexpr const char* kWrongFormat = "抱歉，目前仅支持存储‘.JPG|.BMP|.GIF|.ICO|.CUR’五种格式的图片";
 constexpr const char* kUnreadable = "无法读取这个图片文件，请检查文件是否还在、是否可以打开。";
@@ -37,7 +36,9 @@ bool acceptedExtension(const QString& ext) {
     return accepted.contains(ext.toLower());
 }
 
-// Whether the bytes decode as a picture of one of the accepted formats.
+// Whether the bytes decode as a picture, whatever its format: the extension is the user's
+// choice, and files from phones and web pages are often named after another format than they
+// hold (a PNG saved as .jpg). The picture box decodes by content as well.
 bool isPicture(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -45,8 +46,7 @@ bool isPicture(const QByteArray& bytes) {
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format().toLower();
-    static const QList<QByteArray> formats = {"jpeg", "jpg", "bmp", "gif", "ico", "cur"};
-    if (!formats.contains(format))
+    if (format.isEmpty())
         return false;
     // A JPEG decoder fills a cut-off picture with grey and calls it read: a complete JPEG ends
     // its last scan with the end-of-image marker.
@@ -120,21 +120,24 @@ void PictureActions::storeDroppedFile(const QString& pathText) {
         showDeleteButton(c_.pictureBox->hasPicture());
         return;
     }
-    c_.pictureBox->showPicture(bytes);
-
+    // The picture is shown only once it is stored: the memo save writes back whatever the
+    // picture box shows, so a picture shown but not stored would later be stored without its
+    // extension.
     MemoDatabase& db = services_.db;
     const std::string ext = extension.toStdString();
     if (db.find_day(state_.selectedDay)) {
-        if (!db.write_field(kFieldPicture, toBytes(bytes)) ||
-            !db.write_field(kFieldExtension, ext)) {
+        if (!db.write_picture(toBytes(bytes), ext)) {
             services_.dialogs.message(kSaveFailed, kAttention);
+            showDeleteButton(c_.pictureBox->hasPicture());
             return;
         }
     } else if (!db.add_day(state_.selectedDay, c_.memoEditor->toPlainText().toStdString(),
                            toBytes(bytes), ext)) {
         services_.dialogs.message(kAddFailed, "信息：");
+        showDeleteButton(c_.pictureBox->hasPicture());
         return;
     }
+    c_.pictureBox->showPicture(bytes);
     c_.saveStatus->setText(QStringLiteral("图片已保存"));
     c_.saveStatus->show();
     monthList_.refresh_month_list();
@@ -150,8 +153,7 @@ void PictureActions::deletePicture() {
         services_.dialogs.message(kNoRecord, kAttention);
         return;
     }
-    if (!db.write_field(kFieldPicture, Bytes()) ||
-        !db.write_field(kFieldExtension, std::string())) {
+    if (!db.write_picture(Bytes(), std::string())) {
         services_.dialogs.message(kUpdateFailed, kAttention);
         return;
     }

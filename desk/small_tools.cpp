@@ -22,7 +22,7 @@ void SmallTools::startCalculator() {
     const bool started =
         services_.startCalculator ? services_.startCalculator() : ledgerleaf::startCalculator();
     if (!started)
-        services_.dialogs.message("没有找到可以启动的计算器程序。", "注意！");
+        services_.dialogs.message("没有找到可以启动的计算器程序。", kAttention);
 }
 
 void SmallTools::clearDatabase() {
@@ -30,12 +30,12 @@ void SmallTools::clearDatabase() {
                                   MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
     if (!services_.db.clear_all()) {
-        services_.dialogs.message("清空数据库失败，数据库中的记录都还在。", "注意！");
+        services_.dialogs.message("清空数据库失败，数据库中的记录都还在。", kAttention);
         monthList_.refresh_month_list();
         return;
     }
     monthList_.refresh_month_list();
-    services_.dialogs.message("数据库现已被清空！", "注意！");
+    services_.dialogs.message("数据库现已被清空！", kAttention);
 }
 
 }  // namespace ledgerleaf

@@ -9,6 +9,8 @@ enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
 
 inline constexpr const char* kDefaultMessageTitle = "信息：";
+// The title of most of the program's message boxes.
+inline constexpr const char* kAttention = "注意！";
 
 // The program's modal boxes. Texts are UTF-8. Every box is modal and has no owner window.
 class Dialogs {

@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 
+#include "core/ascii_text.h"
 #include "platform/file_system.h"
 
 #include <optional>
@@ -20,34 +21,9 @@ struct IniLine {
     std::string value;  // entry value, UTF-8
 };
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
+// Names match with the blanks around them and ASCII letter case ignored.
 bool sameName(std::string_view a, std::string_view b) {
-    a = trim(a);
-    b = trim(b);
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
+    return equalsIgnoringAsciiCase(trimBlanks(a), trimBlanks(b));
 }
 
 void interpret(IniLine& line, const CodePage& codePage) {
@@ -55,7 +31,7 @@ void interpret(IniLine& line, const CodePage& codePage) {
     const std::optional<std::string> text = codePage.toUtf8(line.bytes);
     if (!text)
         return;
-    const std::string_view content = trim(*text);
+    const std::string_view content = trimBlanks(*text);
     if (content.empty() || content.front() == ';')
         return;
     if (content.front() == '[') {
@@ -63,15 +39,15 @@ void interpret(IniLine& line, const CodePage& codePage) {
         if (close == std::string_view::npos)
             return;
         line.kind = IniLine::Kind::Section;
-        line.name = std::string(trim(content.substr(1, close - 1)));
+        line.name = std::string(trimBlanks(content.substr(1, close - 1)));
         return;
     }
     const std::size_t equals = content.find('=');
     if (equals == std::string_view::npos)
         return;
     line.kind = IniLine::Kind::Entry;
-    line.name = std::string(trim(content.substr(0, equals)));
-    line.value = std::string(trim(content.substr(equals + 1)));
+    line.name = std::string(trimBlanks(content.substr(0, equals)));
+    line.value = std::string(trimBlanks(content.substr(equals + 1)));
 }
 
 std::vector<IniLine> splitLines(const std::string& bytes, const CodePage& codePage) {
@@ -138,31 +114,16 @@ std::string IniFile::read(std::string_view section, std::string_view key) const 
 }
 
 bool IniFile::write(std::string_view section, std::string_view key, std::string_view value) {
-    const std::string_view sectionName = trim(section);
-    const std::string_view keyName = trim(key);
-    if (sectionName.empty() || keyName.empty() || hasLineBreak(section) || hasLineBreak(key) ||
-        hasLineBreak(value) || sectionName.find(']') != std::string_view::npos ||
-        keyName.find('=') != std::string_view::npos || keyName.front() == '[' ||
-        keyName.front() == ';') {
-        return false;
-    }
-    const std::optional<std::string> entryBytes =
-        codePage_.fromUtf8(std::string(keyName) + "=" + std::string(trim(value)));
-    const std::optional<std::string> sectionBytes =
-        codePage_.fromUtf8("[" + std::string(sectionName) + "]");
-    if (!entryBytes || !sectionBytes)
-        return false;
+    return write(section, {{std::string(key), std::string(value)}});
+}
 
-    std::string old;
-    if (pathExists(path_)) {
-        std::optional<std::string> bytes = readWholeFile(path_);
-        if (!bytes)
-            return false;  // never replace a file that could not be read
-        old = std::move(*bytes);
-    }
-    std::vector<IniLine> lines = splitLines(old, codePage_);
-    const std::string ending = lineEnding(lines);
+namespace {
 
+// Sets one entry among the lines: replaces the key in its section, or adds it after the
+// section's last entry, or adds the section at the end. False when nothing changed.
+bool setEntry(std::vector<IniLine>& lines, std::string_view sectionName, std::string_view keyName,
+              const std::string& entryBytes, const std::string& sectionBytes,
+              const std::string& ending) {
     // Find the section, the key in it, and the section's last entry (a new key goes after it).
     std::optional<std::size_t> sectionAt;
     std::optional<std::size_t> keyAt;
@@ -186,38 +147,87 @@ bool IniFile::write(std::string_view section, std::string_view key, std::string_
         }
     }
 
+    IniLine entry;
+    entry.bytes = entryBytes;
+    entry.ending = ending;
+    entry.kind = IniLine::Kind::Entry;
+    entry.name = std::string(keyName);
     if (keyAt) {
-        if (lines[*keyAt].bytes == *entryBytes)
-            return true;  // already there, byte for byte
-        lines[*keyAt].bytes = *entryBytes;
-    } else {
-        IniLine entry;
-        entry.bytes = *entryBytes;
-        entry.ending = ending;
-        if (sectionAt) {
-            IniLine& before = lines[lastOfSection];
-            if (before.ending.empty())
-                before.ending = ending;
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastOfSection + 1),
-                         std::move(entry));
-        } else {
-            if (!lines.empty() && lines.back().ending.empty())
-                lines.back().ending = ending;
-            if (!lines.empty() && !trim(lines.back().bytes).empty()) {
-                IniLine blank;  // a blank line between sections
-                blank.ending = ending;
-                lines.push_back(std::move(blank));
-            }
-            IniLine header;
-            header.bytes = *sectionBytes;
-            header.ending = ending;
-            lines.push_back(std::move(header));
-            lines.push_back(std::move(entry));
-        }
+        if (lines[*keyAt].bytes == entryBytes)
+            return false;  // already there, byte for byte
+        lines[*keyAt].bytes = entryBytes;
+        return true;
+    }
+    if (sectionAt) {
+        IniLine& before = lines[lastOfSection];
+        if (before.ending.empty())
+            before.ending = ending;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastOfSection + 1),
+                     std::move(entry));
+        return true;
+    }
+    if (!lines.empty() && lines.back().ending.empty())
+        lines.back().ending = ending;
+    if (!lines.empty() && !trimBlanks(lines.back().bytes).empty()) {
+        IniLine blank;  // a blank line between sections
+        blank.ending = ending;
+        lines.push_back(std::move(blank));
+    }
+    IniLine header;
+    header.bytes = sectionBytes;
+    header.ending = ending;
+    header.kind = IniLine::Kind::Section;
+    header.name = std::string(sectionName);
+    lines.push_back(std::move(header));
+    lines.push_back(std::move(entry));
+    return true;
+}
+
+}  // namespace
+
+bool IniFile::write(std::string_view section,
+                    const std::vector<std::pair<std::string, std::string>>& entries) {
+    const std::string_view sectionName = trimBlanks(section);
+    if (sectionName.empty() || hasLineBreak(section) ||
+        sectionName.find(']') != std::string_view::npos)
+        return false;
+    const std::optional<std::string> sectionBytes =
+        codePage_.fromUtf8("[" + std::string(sectionName) + "]");
+    if (!sectionBytes)
+        return false;
+    // Every entry is checked before anything is changed: all of them are written or none.
+    std::vector<std::string> entryBytes;
+    for (const auto& [key, value] : entries) {
+        const std::string_view keyName = trimBlanks(key);
+        if (keyName.empty() || hasLineBreak(key) || hasLineBreak(value) ||
+            keyName.find('=') != std::string_view::npos || keyName.front() == '[' ||
+            keyName.front() == ';')
+            return false;
+        std::optional<std::string> bytes =
+            codePage_.fromUtf8(std::string(keyName) + "=" + std::string(trimBlanks(value)));
+        if (!bytes)
+            return false;
+        entryBytes.push_back(std::move(*bytes));
     }
 
+    std::string old;
+    if (pathExists(path_)) {
+        std::optional<std::string> bytes = readWholeFile(path_);
+        if (!bytes)
+            return false;  // never replace a file that could not be read
+        old = std::move(*bytes);
+    }
+    std::vector<IniLine> lines = splitLines(old, codePage_);
+    const std::string ending = lineEnding(lines);
+    bool changed = false;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        changed |= setEntry(lines, sectionName, trimBlanks(entries[i].first), entryBytes[i],
+                            *sectionBytes, ending);
+    if (!changed)
+        return true;
+
     std::string bytes;
-    bytes.reserve(old.size() + entryBytes->size() + sectionBytes->size() + 8);
+    bytes.reserve(old.size() + 64 * entries.size());
     for (const IniLine& line : lines) {
         bytes += line.bytes;
         bytes += line.ending;

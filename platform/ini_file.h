@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ledgerleaf {
 
@@ -30,6 +32,11 @@ class IniFile {
     // or the value could not be read back as written (a line break, '=' in a key, ']' in a
     // section name, an empty name).
     bool write(std::string_view section, std::string_view key, std::string_view value);
+    // Sets several keys of one section (key, value; UTF-8) in one write of the file: either
+    // every key is set or, when any of them is refused as above, the file stays as it was. A
+    // file that already holds every value is not rewritten.
+    bool write(std::string_view section,
+               const std::vector<std::pair<std::string, std::string>>& entries);
 
   private:
     std::filesystem::path path_;

@@ -78,7 +78,10 @@ class FileLockGuard : public InstanceGuard {
 
 }  // namespace
 
-std::unique_ptr<InstanceGuard> InstanceGuard::acquire(const std::string& name) {
+std::unique_ptr<InstanceGuard> InstanceGuard::acquire(const std::string& name,
+                                                      std::optional<Problem>* problem) {
+    if (problem)
+        problem->reset();
 #ifdef _WIN32
     const std::wstring wideName = wideFromUtf8(name);
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, wideName.c_str());
@@ -92,13 +95,19 @@ std::unique_ptr<InstanceGuard> InstanceGuard::acquire(const std::string& name) {
 #else
     const std::filesystem::path path = lockFilePath(name);
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        if (problem)
+            *problem = Problem{utf8FromPath(path), std::generic_category().message(errno)};
         return nullptr;
+    }
     int result;
     do {
         result = flock(fd, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
+        // Only a lock held elsewhere means another copy; any other refusal is a problem here.
+        if (problem && errno != EWOULDBLOCK)
+            *problem = Problem{utf8FromPath(path), std::generic_category().message(errno)};
         close(fd);
         return nullptr;
     }

@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kAttention = "注意！";
 constexpr const char* kTempAlias = "temp";
 constexpr const char* kTempTable = "temp.edb";
 constexpr const char* kTempMemoFile = "temp.edt";

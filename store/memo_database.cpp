@@ -66,14 +66,14 @@ bool MemoDatabase::db_exists() const {
     return fs::exists(tableFile(programDir_), ec);
 }
 
-bool MemoDatabase::db_create() {
+StoreResult MemoDatabase::db_create() {
     const std::vector<FieldDescriptor> fields = {
         {kFieldDate, FieldType::DateTime, 20},
         {kFieldMemo, FieldType::Memo, 20},
         {kFieldPicture, FieldType::ByteSet, 20},
         {kFieldExtension, FieldType::Text, 3},
     };
-    return facility_.create(utf8FromPath(tableFile(programDir_)), fields).ok;
+    return facility_.create(utf8FromPath(tableFile(programDir_)), fields);
 }
 
 bool MemoDatabase::db_open(const std::optional<std::string>& password) {
@@ -121,6 +121,10 @@ bool MemoDatabase::picture_empty() {
 
 bool MemoDatabase::write_field(const std::string& field, const FieldValue& value) {
     return facility_.write(field, value).ok;
+}
+
+bool MemoDatabase::write_picture(const Bytes& picture, const std::string& extension) {
+    return facility_.write_fields({{kFieldPicture, picture}, {kFieldExtension, extension}}).ok;
 }
 
 bool MemoDatabase::add_day(double day, const std::string& memo, const Bytes& picture,

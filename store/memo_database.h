@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/field_value.h"
+#include "store/store_result.h"
 
 namespace ledgerleaf {
 
@@ -45,8 +46,9 @@ class MemoDatabase {
 
     // Whether ledgerleaf.edb exists in the program directory.
     bool db_exists() const;
-    // Creates an empty ledgerleaf.edb/.edt with the four fields; does not open it.
-    bool db_create();
+    // Creates an empty ledgerleaf.edb/.edt with the four fields; does not open it. Fails, with
+    // what went wrong, when the files cannot be written (a read-only folder, a full disk).
+    StoreResult db_create();
     // Opens "ledgerleaf" (with the password when one is given) and makes it current.
     bool db_open(const std::optional<std::string>& password = std::nullopt);
 
@@ -63,6 +65,9 @@ class MemoDatabase {
     bool picture_empty();  // judged from memory, without reading the bytes
 
     bool write_field(const std::string& field, const FieldValue& value);
+    // The picture and its extension of the record under the cursor, in one transaction: both
+    // are stored or neither is.
+    bool write_picture(const Bytes& picture, const std::string& extension);
 
     // Appends a record (date part of `day`, memo, picture, extension or empty) and leaves the
     // cursor on it.

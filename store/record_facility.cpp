@@ -246,6 +246,18 @@ StoreResult RecordFacility::write(const std::string& field, const FieldValue& va
     return t.table->write(t.cursor, index, value);
 }
 
+StoreResult RecordFacility::write_fields(
+    const std::vector<std::pair<std::string, FieldValue>>& values) {
+    OpenTable& t = current();
+    std::vector<StoredTable::FieldChange> changes;
+    changes.reserve(values.size());
+    for (const auto& [field, value] : values)
+        changes.push_back({requireField(t, field), value});
+    if (!t.onRecord())
+        return StoreResult::failure("没有当前记录");
+    return t.table->writeFields(t.cursor, changes);
+}
+
 StoreResult RecordFacility::write_field_of(const std::string& field, const std::string& aliasOrName,
                                            const FieldValue& value) {
     OpenTable* t = findOpen(aliasOrName);

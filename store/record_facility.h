@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/field_descriptor.h"
@@ -96,6 +97,9 @@ class RecordFacility {
     // Overwrites the field of the record under the cursor. Fails for a value of another type or
     // with the cursor outside the records. Writing the stored value again touches no file.
     StoreResult write(const std::string& field, const FieldValue& value);
+    // Several fields of the record under the cursor in one transaction: either all values are
+    // stored or none is. Fails as write() does, for any one of the values.
+    StoreResult write_fields(const std::vector<std::pair<std::string, FieldValue>>& values);
     // The same on the record under the cursor of another open table, leaving the current table
     // and every cursor as they are.
     StoreResult write_field_of(const std::string& field, const std::string& aliasOrName,

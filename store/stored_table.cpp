@@ -285,41 +285,61 @@ StoreResult StoredTable::failedChange(const std::string& what) {
 }
 
 StoreResult StoredTable::write(int number, int field, const FieldValue& value) {
-    const FieldDescriptor& descriptor = fields_[field];
-    if (!valueFits(descriptor.type, value))
-        return StoreResult::failure("数据类型与字段不符");
+    return writeFields(number, {{field, value}});
+}
+
+bool StoredTable::holds(int number, int field, const FieldValue& value,
+                        const ValueCodec& codec) const {
+    const Cell& stored = cell(number, field);
+    if (!storedInCompanion(fields_[field].type))
+        return stored.value == value;
+    if (isEmptyValue(value))
+        return !stored.digest;
+    if (!stored.digest)
+        return false;
+    if (const RecentValue* recent = recentFor(number, field))
+        return hasBytes(value, recent->plain);
+    return *stored.digest == codec.digest(value, number, field + 1);
+}
+
+StoreResult StoredTable::writeFields(int number, const std::vector<FieldChange>& changes) {
+    for (const FieldChange& change : changes)
+        if (!valueFits(fields_[change.field].type, change.value))
+            return StoreResult::failure("数据类型与字段不符");
     const ValueCodec codec(key_.get());
-    const int position = field + 1;
-    Cell& target = cell(number, field);
-    if (!storedInCompanion(descriptor.type)) {
-        if (target.value == value)
-            return StoreResult::success();
-        if (!db_.begin() ||
-            !storeFixedValue(db_, codec, number, position, descriptor.type, value) || !db_.commit())
-            return failedChange("写入数据库失败");
-        target.value = value;
+    std::vector<const FieldChange*> pending;
+    for (const FieldChange& change : changes)
+        if (!holds(number, change.field, change.value, codec))
+            pending.push_back(&change);
+    if (pending.empty())
         return StoreResult::success();
+
+    std::vector<std::optional<ValueDigest>> digests(pending.size());
+    bool stored = db_.begin();
+    for (std::size_t i = 0; stored && i < pending.size(); ++i) {
+        const FieldChange& change = *pending[i];
+        const FieldType type = fields_[change.field].type;
+        const int position = change.field + 1;
+        stored =
+            storedInCompanion(type)
+                ? storeCompanionValue(db_, codec, number, position, type, change.value, digests[i])
+                : storeFixedValue(db_, codec, number, position, type, change.value);
     }
-    if (isEmptyValue(value)) {
-        if (!target.digest)
-            return StoreResult::success();
-    } else if (target.digest) {
-        if (const RecentValue* recent = recentFor(number, field)) {
-            if (hasBytes(value, recent->plain))
-                return StoreResult::success();
-        } else if (*target.digest == codec.digest(value, number, position)) {
-            return StoreResult::success();
-        }
-    }
-    std::optional<ValueDigest> digest;
-    if (!db_.begin() ||
-        !storeCompanionValue(db_, codec, number, position, descriptor.type, value, digest) ||
-        !db_.commit()) {
+    if (!stored || !db_.commit()) {
         forgetRecent();
         return failedChange("写入数据库失败");
     }
-    target.digest = digest;
-    remember(number, field, value);
+    // Memory follows only once every value is on disk.
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const FieldChange& change = *pending[i];
+        Cell& target = cell(number, change.field);
+        if (storedInCompanion(fields_[change.field].type)) {
+            target.digest = digests[i];
+            remember(number, change.field, change.value);
+        } else {
+            target.value = change.value;
+        }
+    }
     return StoreResult::success();
 }
 

@@ -17,6 +17,8 @@
 
 namespace ledgerleaf {
 
+class ValueCodec;
+
 // The fatal text for a stored value that cannot be read back (I/O failure).
 inline constexpr const char* kReadFailedText = "读取数据库失败";
 
@@ -69,6 +71,13 @@ class StoredTable {
     // Fails for a value of another type than the field's. Writing the stored value again does
     // not touch the disk.
     StoreResult write(int number, int field, const FieldValue& value);
+    // Several fields of one record in one transaction: either every value is stored or none.
+    // Values equal to the stored ones are left out; when all are, the disk is not touched.
+    struct FieldChange {
+        int field;
+        FieldValue value;
+    };
+    StoreResult writeFields(int number, const std::vector<FieldChange>& changes);
     // Appends a record with one value per field.
     StoreResult append(const std::vector<FieldValue>& values);
     // Deletes every record and shrinks both files.
@@ -99,6 +108,8 @@ class StoredTable {
         return cells_[static_cast<std::size_t>(number - 1) * fields_.size() + field];
     }
     StoreResult failedChange(const std::string& what);
+    // Whether the record already holds `value` in `field`.
+    bool holds(int number, int field, const FieldValue& value, const ValueCodec& codec) const;
     void removeOrphanSuperJournals() const;
     void vacuum();
 

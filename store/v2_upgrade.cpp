@@ -25,7 +25,6 @@ constexpr const char* kNewAlias = "new";
 constexpr const char* kOldAlias = "old";
 constexpr const char* kOldName = "memo";
 
-constexpr const char* kAttention = "注意！";
 constexpr const char* kOffer =
     "发现V2版数据库，是否对该数据库进行升级？\r\n选择‘否’会直接创建并使用新的V3版空数据库";
 constexpr const char* kPasswordPrompt = "您原来的数据库已经加密，请输入密码以便升级继续...";
@@ -37,6 +36,12 @@ constexpr const char* kUpgraded =
     "‘ledgerleaf.edb.v2.bak’和‘ledgerleaf.edt.v2.bak’作为备份。\r\n"
     "在您确认新版数据库数据无误的情况下，可以删除上述两个备份文件。";
 constexpr const char* kRenameFailed = "旧数据库更名备份失败";
+// Said with what went wrong between the two parts.
+constexpr const char* kNewDiaryFailed = "无法建立新版数据库（";
+constexpr const char* kNewDiaryFailedAdvice =
+    "），升级没有进行，程序将退出。\r\n"
+    "原来的数据库没有改动，下次启动时仍可升级。请检查程序所在的文件夹是否可以写入"
+    "（例如U盘是否有写保护、文件夹是否只读、磁盘是否已满）。";
 
 }  // namespace
 
@@ -70,8 +75,12 @@ void V2Upgrade::upgrade_v2_database() {
 
     // Without the new diary open under "new" nothing can be copied; the old diary is offered
     // again at the next start.
-    if (!db_.db_create() || !facility_.open(newPath, kNewAlias)) {
+    StoreResult made = db_.db_create();
+    if (made)
+        made = facility_.open(newPath, kNewAlias);
+    if (!made) {
         abandon_new_database();
+        dialogs_.message(kNewDiaryFailed + made.error + kNewDiaryFailedAdvice, kAttention);
         exit_.end(0);
         return;
     }

@@ -22,10 +22,10 @@ class RecordFacility;
 // Some outcomes end the program through ProgramExit with exit code 0 (the boxes are shown and
 // the databases closed first); the caller checks ProgramExit::ended() afterwards. A wrong or
 // cancelled password of a protected old diary, a copy that could not be written and a new diary
-// that could not be created all delete the half-made new pair before the end, so the old diary
-// is offered again at the next start. An old table that lacks 日期 or 备忘 makes the facility
-// throw FatalError ("指定字段不存在"); the half-made new pair is deleted and the error goes on
-// to the top level.
+// that could not be created or opened (said in a box of its own) all delete the half-made new
+// pair before the end, so the old diary is offered again at the next start. An old table that lacks
+// 日期 or 备忘 makes the facility throw FatalError ("指定字段不存在"); the half-made new pair is
+// deleted and the error goes on to the top level.
 class V2Upgrade {
   public:
     V2Upgrade(RecordFacility& facility, MemoDatabase& db, Dialogs& dialogs, ProgramExit& exit,

@@ -113,6 +113,63 @@ TEST_F(StartTest, SecondCopyIsRefusedAndTheFirstKeepsItsGuard) {
     EXPECT_EQ(InstanceGuard::acquire(guardName), nullptr);
 }
 
+// The diary cannot be written in the program folder: the start says so and ends, instead of
+// welcoming the user to a diary that does not exist.
+TEST_F(StartTest, DiaryThatCannotBeCreatedIsReportedAndTheProgramEnds) {
+    // A folder with something in it where the companion file must go.
+    std::filesystem::create_directory(program.dir.file("ledgerleaf.edt"));
+    test::writeFileBytes(program.dir.file("ledgerleaf.edt") / "keep", "x");
+    program.dialogs.expectMessage();
+    program.dialogs.expectMessage();
+    start();
+
+    ASSERT_EQ(program.dialogs.shown().size(), 2u);
+    EXPECT_EQ(program.dialogs.shown()[0].text, "没有发现可用数据库，程序将自动创建新数据库");
+    const ShownBox& report = program.dialogs.shown()[1];
+    EXPECT_EQ(report.text.rfind("无法建立新数据库（", 0), 0u) << report.text;
+    EXPECT_NE(report.text.find("程序将退出"), std::string::npos) << report.text;
+    EXPECT_NE(report.text.find("是否可以写入"), std::string::npos) << report.text;
+    EXPECT_EQ(report.title, "注意！");
+    EXPECT_EQ(report.buttons, MessageButtons::Ok);
+    EXPECT_TRUE(program.exit.ended());
+    EXPECT_EQ(program.exit.code(), 0);
+    EXPECT_EQ(sequence->desk(), nullptr);
+    EXPECT_THAT(program.clock.waits(), IsEmpty());
+    EXPECT_FALSE(program.facility.has_current());
+    EXPECT_FALSE(std::filesystem::exists(program.dir.file("ledgerleaf.edb")));
+}
+
+#ifndef _WIN32
+// Where the guard's lock file should be there is a folder: no other copy runs, so the start
+// says what is wrong instead of claiming one does.
+TEST_F(StartTest, GuardThatCannotBeMadeIsReportedAsSuch) {
+    test::TempDir runtime;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.utf8()));
+    std::filesystem::create_directory(runtime.file(guardName + ".lock"));
+    program.dialogs.expectMessage();
+    start();
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+
+    ASSERT_EQ(program.dialogs.shown().size(), 1u);
+    const ShownBox& report = program.dialogs.shown()[0];
+    EXPECT_EQ(report.text.rfind("无法确认本程序是否已在运行：锁文件“" + runtime.utf8() + "/" +
+                                    guardName + ".lock”无法打开（",
+                                0),
+              0u)
+        << report.text;
+    EXPECT_EQ(report.title, "注意！");
+    EXPECT_TRUE(program.exit.ended());
+    EXPECT_EQ(program.exit.code(), 0);
+    EXPECT_EQ(sequence->desk(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(program.dir.file("ledgerleaf.edb")));
+}
+#endif
+
 TEST_F(StartTest, ProtectedDiaryAsksForThePasswordWithoutSplash) {
     program.createAndOpen();
     ASSERT_TRUE(program.facility.set_password("秘密 word"));

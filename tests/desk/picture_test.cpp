@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QUrl>
 
 #include "core/utf8_path.h"
@@ -114,7 +115,13 @@ TEST_F(PictureTest, DroppedFilesAreCheckedAndStoredAsTheyAre) {
          truncated(test::pictureBytes("JPG", {40, 30}),
                    test::pictureBytes("JPG", {40, 30}).size() - 20),
          kNotAPicture, "注意！"},
-        {"png named bmp", "sly.bmp", test::pictureBytes("PNG"), kNotAPicture, "注意！"},
+        // Pictures named after another format than they hold are stored as they are: the
+        // picture box decodes by content.
+        {"png named bmp", "sly.bmp", test::pictureBytes("PNG"), nullptr, nullptr},
+        {"png named jpg", "from the web.jpg", test::pictureBytes("PNG"), nullptr, nullptr},
+        {"jpeg named gif", "photo.gif", test::pictureBytes("JPG"), nullptr, nullptr},
+        {"text renamed to gif", "notes.gif", Bytes{'G', 'I', 'F', '8', '9', 'a'}, kNotAPicture,
+         "注意！"},
     };
     openDesk();
     for (const DropCase& c : cases) {
@@ -139,6 +146,72 @@ TEST_F(PictureTest, DroppedFilesAreCheckedAndStoredAsTheyAre) {
             EXPECT_FALSE(child<QLabel>("图片框提示标签")->isVisible());
         }
     }
+    EXPECT_EQ(program.recordsOnDisk(), 1);
+}
+
+// The memo save writes the picture box's picture back with every keystroke: typing on a day
+// with a picture must keep the picture and its extension as they are stored.
+TEST_F(PictureTest, TypingOnADayWithAPictureKeepsThePicture) {
+    const Bytes bmp = test::pictureBytes("BMP");
+    addDay(day(2011, 4, 10), "有图", bmp, "bmp");
+    openDesk();
+    ASSERT_TRUE(pictureBox()->hasPicture());
+    editor()->moveCursor(QTextCursor::End);
+    test::typeText(editor(), QStringLiteral("，又写了几个字"));
+    EXPECT_EQ(program.memoOnDisk(day(2011, 4, 10)), "有图，又写了几个字");
+    EXPECT_EQ(pictureOnDisk(), bmp);
+    EXPECT_EQ(extensionOnDisk(), "bmp");
+
+    // The same after a new picture was dropped on the day.
+    const Bytes gif = animatedGif();
+    dropFiles(pictureBox(), {writeFile("new.gif", gif)});
+    editor()->moveCursor(QTextCursor::End);
+    test::typeText(editor(), QStringLiteral("！"));
+    EXPECT_EQ(program.memoOnDisk(day(2011, 4, 10)), "有图，又写了几个字！");
+    EXPECT_EQ(pictureOnDisk(), gif);
+    EXPECT_EQ(extensionOnDisk(), "gif");
+    EXPECT_THAT(program.dialogs.shown(), IsEmpty());
+}
+
+// A picture that could not be stored is not shown: the box keeps what the diary holds, so the
+// next keystroke cannot store the dropped picture under the old extension.
+TEST_F(PictureTest, PictureThatCouldNotBeStoredIsNotShown) {
+    const Bytes bmp = test::pictureBytes("BMP", {24, 16});
+    addDay(day(2011, 4, 10), "有图", bmp, "bmp");
+    openDesk();
+    {
+        test::LockedDiary lock(program.dir.path());
+        ASSERT_TRUE(lock.ok());
+        program.dialogs.expectMessage();
+        dropFiles(pictureBox(), {writeFile("new.jpg", test::pictureBytes("JPG", {40, 30}))});
+    }
+    ASSERT_EQ(program.dialogs.shown().size(), 1u);
+    EXPECT_EQ(program.dialogs.shown()[0].text, "图片保存失败，请检查数据库文件是否存在");
+    EXPECT_EQ(program.dialogs.shown()[0].title, "注意！");
+    EXPECT_EQ(pictureBox()->pictureBytes(),
+              QByteArray(reinterpret_cast<const char*>(bmp.data()), qsizetype(bmp.size())));
+    EXPECT_TRUE(child<QLabel>("删除图片按钮")->isVisible());
+    EXPECT_FALSE(program.exit.ended());
+
+    test::typeText(editor(), QStringLiteral("字"));
+    EXPECT_EQ(pictureOnDisk(), bmp);
+    EXPECT_EQ(extensionOnDisk(), "bmp");
+
+    // On a day without record the failed append leaves the box empty and the hint shown.
+    clickDay(QDate(2011, 4, 12));
+    program.dialogs.clear();
+    {
+        test::LockedDiary lock(program.dir.path());
+        ASSERT_TRUE(lock.ok());
+        program.dialogs.expectMessage();
+        dropFiles(pictureBox(), {writeFile("other.bmp", bmp)});
+    }
+    ASSERT_EQ(program.dialogs.shown().size(), 1u);
+    EXPECT_EQ(program.dialogs.shown()[0].text, "增加记录失败，请检查数据库文件是否存在。");
+    EXPECT_EQ(program.dialogs.shown()[0].title, "信息：");
+    EXPECT_FALSE(pictureBox()->hasPicture());
+    EXPECT_FALSE(child<QLabel>("删除图片按钮")->isVisible());
+    EXPECT_TRUE(child<QLabel>("图片框提示标签")->isVisible());
     EXPECT_EQ(program.recordsOnDisk(), 1);
 }
 

@@ -126,6 +126,51 @@ TEST_F(Ini, RefusedWritesLeaveTheFileAsItWas) {
     }
 }
 
+// Several keys in one write: all of them land, in order, new ones after the section's last
+// entry; one refused entry refuses them all.
+TEST_F(Ini, SeveralKeysAreWrittenTogetherOrNotAtAll) {
+    writeFileBytes(path,
+                   gbk("[字体设置]\r\n字体名称=宋体\r\n\r\n[背景颜色设置]\r\n背景颜色=255\r\n"));
+    ASSERT_TRUE(ini.write("字体设置", {{"字体名称", "黑体"}, {"字体大小", "12"}, {"加粗", "真"}}));
+    const std::string written =
+        gbk("[字体设置]\r\n字体名称=黑体\r\n字体大小=12\r\n加粗=真\r\n\r\n[背景颜色设置]"
+            "\r\n背景颜色=255\r\n");
+    EXPECT_EQ(readFileBytes(path), written);
+
+    // A new section with several keys, in one go.
+    TempDir other;
+    IniFile fresh(other.file("config.ini"), CodePage("GBK"));
+    ASSERT_TRUE(fresh.write("字体设置", {{"字体名称", "宋体"}, {" 加粗 ", "假"}, {"加粗", "真"}}));
+    EXPECT_EQ(fresh.read("字体设置", "字体名称"), "宋体");
+    EXPECT_EQ(fresh.read("字体设置", "加粗"), "真");  // the later value of a key counts
+    const std::string nl =
+        readFileBytes(other.file("config.ini")).find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    EXPECT_EQ(readFileBytes(other.file("config.ini")),
+              gbk("[字体设置]" + nl + "字体名称=宋体" + nl + "加粗=真" + nl));
+
+    const std::vector<std::pair<std::string, std::string>> refused[] = {
+        {{"字体名称", "仿宋"}, {"a=b", "x"}},
+        {{"字体名称", "仿宋"}, {"字体大小", "\xF0\x9F\x98\x80"}},
+        {{"字体名称", "仿宋"}, {"删除线", "two\nlines"}},
+    };
+    for (const auto& entries : refused) {
+        SCOPED_TRACE(entries.back().first + "=" + entries.back().second);
+        EXPECT_FALSE(ini.write("字体设置", entries));
+        EXPECT_EQ(readFileBytes(path), written);
+    }
+
+    // Values already held: the file is not replaced; a change replaces it as a whole.
+#ifndef _WIN32
+    fs::create_hard_link(path, dir.file("old"));
+    ASSERT_TRUE(ini.write("字体设置", {{"字体名称", "黑体"}, {"加粗", "真"}}));
+    EXPECT_TRUE(fs::equivalent(path, dir.file("old")));
+    ASSERT_TRUE(ini.write("字体设置", {{"字体名称", "黑体"}, {"加粗", "假"}}));
+    EXPECT_FALSE(fs::equivalent(path, dir.file("old")));
+    EXPECT_EQ(readFileBytes(dir.file("old")), written);
+    fs::remove(dir.file("old"));
+#endif
+}
+
 TEST_F(Ini, ValuesRoundTrip) {
     const char* const values[] = {
         "", "0", "-1", "Courier New", "a;b", "x = y", "[not a section]", "真", "16777215"};

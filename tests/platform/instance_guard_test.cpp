@@ -139,6 +139,29 @@ TEST(InstanceGuard, WorksWithAndWithoutARuntimeFolder) {
     EXPECT_TRUE(std::filesystem::exists(runtime.file(name + ".lock")));
 }
 
+// A lock file that cannot be opened is a problem of its own, not another running copy.
+TEST(InstanceGuard, UnopenableLockFileIsReportedAsSuch) {
+    test::TempDir runtime;
+    ScopedEnv env("XDG_RUNTIME_DIR", runtime.utf8());
+    const std::string name = uniqueName();
+    std::filesystem::create_directory(runtime.file(name + ".lock"));
+    std::optional<InstanceGuard::Problem> problem;
+    EXPECT_EQ(InstanceGuard::acquire(name, &problem), nullptr);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->lockFile, runtime.utf8() + "/" + name + ".lock");
+    EXPECT_FALSE(problem->reason.empty());
+
+    // With the folder gone the guard works, and a second taker is told of no problem: another
+    // copy holds it.
+    std::filesystem::remove(runtime.file(name + ".lock"));
+    auto guard = InstanceGuard::acquire(name, &problem);
+    ASSERT_NE(guard, nullptr);
+    EXPECT_FALSE(problem.has_value());
+    problem = InstanceGuard::Problem{"stale", "stale"};
+    EXPECT_EQ(InstanceGuard::acquire(name, &problem), nullptr);
+    EXPECT_FALSE(problem.has_value());
+}
+
 #endif
 
 }  // namespace

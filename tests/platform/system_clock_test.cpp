@@ -20,8 +20,11 @@ TEST(SystemClock, NowIsTheLocalDateAndTime) {
     const DateTimeParts parts = toParts(now);
     const QDateTime seen(QDate(parts.year, parts.month, parts.day),
                          QTime(parts.hour, parts.minute, parts.second));
+    // Read between `before` and `after`, to the second (the reading may be cut or rounded to
+    // a whole second): neither later nor earlier than the system's local time.
     EXPECT_GE(seen.secsTo(after), 0);
     EXPECT_LE(before.secsTo(seen), 1);
+    EXPECT_GE(before.secsTo(seen), -1);
     EXPECT_EQ(clock.today(), datePart(now));
     EXPECT_EQ(clock.today(), std::floor(clock.today()));
 }

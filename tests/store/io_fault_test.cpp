@@ -71,6 +71,14 @@ const Operation kOperations[] = {
          return db.find_day(40001) && db.write_field(kFieldPicture, Bytes(70000, 3));
      },
      [](Content& c) { std::get<2>(c.rows[1]) = Bytes(70000, 3); }},
+    {"WritePictureWithItsExtension", "old",
+     [](RecordFacility&, MemoDatabase& db) {
+         return db.find_day(40003) && db.write_picture(Bytes(60000, 5), "gif");
+     },
+     [](Content& c) {
+         std::get<2>(c.rows[3]) = Bytes(60000, 5);
+         std::get<3>(c.rows[3]) = "gif";
+     }},
     {"WriteDate", "",
      [](RecordFacility&, MemoDatabase& db) {
          return db.find_day(40003) && db.write_field(kFieldDate, 40200.0);
@@ -86,6 +94,11 @@ const Operation kOperations[] = {
     {"Clear", "", [](RecordFacility&, MemoDatabase& db) { return db.clear_all(); },
      [](Content& c) { c.rows.clear(); }},
 };
+
+// The operation's name, so that test names and failure reports stay the same from run to run.
+void PrintTo(const Operation& op, std::ostream* os) {
+    *os << op.name;
+}
 
 class IoFaultTest : public ::testing::TestWithParam<Operation> {};
 

@@ -58,6 +58,11 @@ struct BadFile {
     const char* error;
 };
 
+// The case's name, so that test names and failure reports stay the same from run to run.
+void PrintTo(const BadFile& bad, std::ostream* os) {
+    *os << bad.name;
+}
+
 // One filled diary, copied into each case's folder.
 class OpenFailureTest : public ::testing::TestWithParam<BadFile> {
   public:

@@ -256,6 +256,52 @@ TEST_F(FacilityTest, WritingTheStoredValueAgainDoesNotTouchTheFiles) {
     EXPECT_EQ(fac.read(kFieldPicture), FieldValue(Bytes(200000, 7)));
 }
 
+// Several fields in one call: all or nothing, in the open table and on disk.
+TEST_F(FacilityTest, WriteFieldsStoresEveryValueOrNone) {
+    openWith({1, 2});
+    fac.go_to(1);
+    ASSERT_TRUE(fac.write_fields(
+        {{kFieldPicture, bytesOf("old picture")}, {kFieldExtension, std::string("bmp")}}));
+    const std::vector<FieldValue> before = {fac.read(kFieldDate), fac.read(kFieldMemo),
+                                            fac.read(kFieldPicture), fac.read(kFieldExtension)};
+    const auto row = [&] {
+        return std::vector<FieldValue>{fac.read(kFieldDate), fac.read(kFieldMemo),
+                                       fac.read(kFieldPicture), fac.read(kFieldExtension)};
+    };
+
+    // One value of the wrong type refuses the whole change.
+    EXPECT_FALSE(
+        fac.write_fields({{kFieldPicture, bytesOf("new picture")}, {kFieldExtension, 3.0}}));
+    EXPECT_EQ(row(), before);
+
+    // Every field type at once; the other record stays as it was.
+    ASSERT_TRUE(fac.write_fields({{kFieldDate, 40000.25},
+                                  {kFieldMemo, std::string("一起写")},
+                                  {kFieldPicture, bytesOf("new picture")},
+                                  {kFieldExtension, std::string("gif")}}));
+    const std::vector<FieldValue> after = {40000.25, std::string("一起写"), bytesOf("new picture"),
+                                           std::string("gif")};
+    EXPECT_EQ(row(), after);
+    fac.close_all();
+    ASSERT_TRUE(fac.open("ledgerleaf"));
+    EXPECT_EQ(row(), after);
+    fac.go_to(2);
+    EXPECT_EQ(row(), record(2, "m2"));
+
+    // The same values again touch no file; with the cursor outside the records nothing is
+    // written.
+    fac.go_to(1);
+    const std::string edt = readFileBytes(dir.file("ledgerleaf.edt"));
+    const std::string edb = readFileBytes(dir.file("ledgerleaf.edb"));
+    ASSERT_TRUE(fac.write_fields(
+        {{kFieldPicture, bytesOf("new picture")}, {kFieldExtension, std::string("gif")}}));
+    EXPECT_EQ(readFileBytes(dir.file("ledgerleaf.edt")), edt);
+    EXPECT_EQ(readFileBytes(dir.file("ledgerleaf.edb")), edb);
+    fac.skip();
+    fac.skip();
+    EXPECT_FALSE(fac.write_fields({{kFieldMemo, std::string("x")}}));
+}
+
 TEST_F(FacilityTest, WriteFieldOfAnotherTableLeavesCurrentAndCursorsAlone) {
     ASSERT_TRUE(fac.create("memo", memoFields()));
     ASSERT_TRUE(fac.open("ledgerleaf", "new"));

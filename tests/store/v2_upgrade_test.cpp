@@ -369,6 +369,34 @@ TEST_F(V2UpgradeTest, MissingFieldIsFatalAndLeavesNoHalfMadeDiary) {
     }
 }
 
+// The new diary cannot be made in the program folder: the user is told why, the program ends
+// and the old diary stays to be offered again.
+TEST_F(V2UpgradeTest, NewDiaryThatCannotBeCreatedIsReportedBeforeTheEnd) {
+    writeOldDiary(kOldDiary);
+    // A folder with something in it where the new companion file must go.
+    fs::create_directory(dir.file("ledgerleaf.edt"));
+    writeFileBytes(dir.file("ledgerleaf.edt") / "keep", "x");
+    dialogs.expectMessage(MessageAnswer::Yes);
+    dialogs.expectMessage();
+
+    check();
+
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[0], offerBox());
+    const ShownBox& report = dialogs.shown()[1];
+    EXPECT_EQ(report.text.rfind("无法建立新版数据库（", 0), 0u) << report.text;
+    EXPECT_NE(report.text.find("程序将退出"), std::string::npos) << report.text;
+    EXPECT_EQ(report.title, "注意！");
+    EXPECT_EQ(report.buttons, MessageButtons::Ok);
+    EXPECT_TRUE(exit.ended());
+    EXPECT_EQ(exit.code(), 0);
+    EXPECT_FALSE(facility.has_current());
+    EXPECT_THAT(filesInDir(), ElementsAre("ledgerleaf.edt", "memo.edb", "memo.edt"));
+    expectOldPairUnchanged("memo.edb", "memo.edt");
+    fs::remove_all(dir.file("ledgerleaf.edt"));
+    EXPECT_TRUE(nextStartOffers());
+}
+
 // A 日期 that is not a date-time cannot be written into the new diary: the program ends without
 // a message, and the half-made diary is deleted so that the next start offers the conversion
 // again instead of silently using an incomplete copy.
@@ -407,6 +435,7 @@ TEST_F(V2UpgradeTest, FailedDiskWritesNeverLeaveAHalfMadeDiaryNorTouchTheOldOne)
 
     bool completed = false;
     int failures = 0;
+    int reported = 0;  // failures while the new diary was made
     for (int n = 1; n < 500 && !completed; ++n) {
         TempDir work;
         writeFileBytes(work.file("memo.edb"), table);
@@ -431,6 +460,13 @@ TEST_F(V2UpgradeTest, FailedDiskWritesNeverLeaveAHalfMadeDiaryNorTouchTheOldOne)
         if (workExit.ended()) {
             ++failures;
             EXPECT_EQ(workExit.code(), 0) << "n=" << n;
+            // A new diary that could not be made is reported; a failed copy ends silently.
+            const auto& shown = workDialogs.shown();
+            if (shown.size() == 2 && shown[1].text.rfind("无法建立新版数据库（", 0) == 0)
+                ++reported;
+            else
+                EXPECT_EQ(shown.size(), 1u) << "n=" << n;
+            EXPECT_EQ(shown.front(), offerBox()) << "n=" << n;
             EXPECT_THAT(names, ElementsAre("memo.edb", "memo.edt")) << "n=" << n;
             EXPECT_EQ(readFileBytes(work.file("memo.edb")), table) << "n=" << n;
             EXPECT_EQ(readFileBytes(work.file("memo.edt")), companion) << "n=" << n;
@@ -456,6 +492,8 @@ TEST_F(V2UpgradeTest, FailedDiskWritesNeverLeaveAHalfMadeDiaryNorTouchTheOldOne)
     }
     EXPECT_TRUE(completed) << "the conversion never completed";
     EXPECT_GT(failures, 0) << "no fault ever hit the conversion";
+    EXPECT_GT(reported, 0) << "no fault ever hit the making of the new diary";
+    EXPECT_LT(reported, failures) << "no fault ever hit the copy";
 }
 
 }  // namespace
