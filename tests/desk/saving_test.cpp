@@ -3,6 +3,9 @@
 // is waited out while a long one still ends the program with its message.
 #include <gmock/gmock.h>
 
+#include <QLineEdit>
+#include <QPushButton>
+
 #include "desk_test_base.h"
 #include "store/sqlite_connection.h"
 
@@ -82,16 +85,21 @@ TEST_F(SavingTest, DayChangeInTheMiddleOfABurstKeepsEachTextOnItsDay) {
     EXPECT_EQ(status(), QStringLiteral("2011年4月有效记录共3天|目前数据库中共有3条记录"));
 }
 
-TEST_F(SavingTest, WaitingTextIsSavedBeforeTheDeskIsPutAwayOrClosed) {
+TEST_F(SavingTest, WaitingTextIsSavedBeforeTheDiaryIsSearchedPutAwayOrClosed) {
     openDesk();
     editor()->setFocus();
+    test::sendKeys(editor(), QStringLiteral("樱桃"));
+    child<QLineEdit>("搜索内容编辑框")->setText(QStringLiteral("樱桃"));
+    child<QPushButton>("搜索按钮")->click();
+    EXPECT_THAT(resultList()->texts(), ElementsAre(QStringLiteral("2011年04月10日")));
+
     test::sendKeys(editor(), QStringLiteral("收起前"));
     QTest::mouseDClick(child<QLabel>("收起备忘按钮"), Qt::LeftButton);
-    EXPECT_EQ(program.memoOnDisk(day(2011, 4, 10)), "收起前");
+    EXPECT_EQ(program.memoOnDisk(day(2011, 4, 10)), "樱桃收起前");
 
     test::sendKeys(editor(), QStringLiteral("关闭前"));
     desk->close();
-    EXPECT_EQ(program.memoOnDisk(day(2011, 4, 10)), "收起前关闭前");
+    EXPECT_EQ(program.memoOnDisk(day(2011, 4, 10)), "樱桃收起前关闭前");
 }
 
 struct LockCase {
