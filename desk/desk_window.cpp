@@ -102,11 +102,32 @@ bool DeskWindow::guarded(const std::function<void()>& handler) {
     return runGuarded(services_.dialogs, services_.exit, handler);
 }
 
+bool DeskWindow::savePending() const {
+    return memoSaver_->pending();
+}
+
+bool DeskWindow::afterSave(const std::function<void()>& handler) {
+    return guarded([this, &handler] {
+        if (memoSaver_->flush())
+            handler();
+    });
+}
+
 void DeskWindow::connectBehaviours() {
     monthList_ = std::make_unique<MonthList>(controls_, services_, state_);
     dayLoader_ = std::make_unique<DayLoader>(controls_, services_, state_, *monthList_,
                                              [this](int w) { set_panel_width(w); });
-    memoSaver_ = std::make_unique<MemoSaver>(controls_, services_, state_, *monthList_);
+    // The editor's changes are saved once the events waiting at that moment (more keys,
+    // typically) have been handled: one commit per burst of keys.
+    saveTimer_ = new QTimer(this);
+    saveTimer_->setSingleShot(true);
+    saveTimer_->setInterval(0);
+    memoSaver_ = std::make_unique<MemoSaver>(controls_, services_, state_, *monthList_,
+                                             [this] { saveTimer_->start(); });
+    connect(saveTimer_, &QTimer::timeout, this,
+            [this] { guarded([this] { memoSaver_->flush(); }); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this,
+            [this] { guarded([this] { memoSaver_->flush(); }); });
     monthList_->setShowDay([this](double d) { return dayLoader_->show_day(d); });
     pictureActions_ = std::make_unique<PictureActions>(
         controls_, services_, state_, *monthList_, [this](int w) { set_panel_width(w); },
@@ -127,19 +148,19 @@ void DeskWindow::connectBehaviours() {
 
     LunarCalendar* cal = controls_.calendar;
     connect(cal, &LunarCalendar::dateSet, this,
-            [this] { guarded([this] { dayLoader_->onDateSet(); }); });
+            [this] { afterSave([this] { dayLoader_->onDateSet(); }); });
     connect(cal, &LunarCalendar::dayClicked, this,
-            [this] { guarded([this] { dayLoader_->onDayClicked(); }); });
+            [this] { afterSave([this] { dayLoader_->onDayClicked(); }); });
     connect(cal, &LunarCalendar::dayHovered, this,
             [this] { guarded([this] { dayLoader_->onDayHovered(); }); });
     connect(cal, &LunarCalendar::wheelNotches, this,
-            [this](int n) { guarded([this, n] { dayLoader_->onWheel(n); }); });
+            [this](int n) { afterSave([this, n] { dayLoader_->onWheel(n); }); });
     connect(controls_.todayButton, &QPushButton::clicked, this,
-            [this] { guarded([this] { dayLoader_->goToToday(); }); });
+            [this] { afterSave([this] { dayLoader_->goToToday(); }); });
     connect(controls_.memoEditor, &QPlainTextEdit::textChanged, this,
             [this] { guarded([this] { memoSaver_->onTextChanged(); }); });
     connect(controls_.monthList, &SortedListBox::itemChosen, this,
-            [this](int row) { guarded([this, row] { monthList_->onItemChosen(row); }); });
+            [this](int row) { afterSave([this, row] { monthList_->onItemChosen(row); }); });
     connect(controls_.alignTimer, &QTimer::timeout, this,
             [this] { guarded([this] { placement_->align_desk(); }); });
     // The alignment timer runs from the desk's creation to the program's end, also while the
@@ -152,25 +173,25 @@ void DeskWindow::connectBehaviours() {
                 guarded([this, colour] { appearance_->colourChosen(colour); });
             });
     connect(controls_.exportAllButton, &QPushButton::clicked, this,
-            [this] { guarded([this] { exportActions_->exportAll(); }); });
+            [this] { afterSave([this] { exportActions_->exportAll(); }); });
     connect(controls_.exportResultsButton, &QPushButton::clicked, this,
-            [this] { guarded([this] { exportActions_->exportResults(); }); });
+            [this] { afterSave([this] { exportActions_->exportResults(); }); });
     connect(controls_.calculatorButton, &QPushButton::clicked, this,
             [this] { guarded([this] { smallTools_->startCalculator(); }); });
-    connect(controls_.closeButton, &QPushButton::clicked, this, &DeskWindow::closeProgramRequested);
+    connect(controls_.closeButton, &QPushButton::clicked, this, &DeskWindow::requestClose);
     connect(controls_.panelButton, &QPushButton::clicked, this,
-            [this] { guarded([this] { pictureActions_->toggle(); }); });
+            [this] { afterSave([this] { pictureActions_->toggle(); }); });
     connect(controls_.pictureDrop, &FileDropTarget::filesDropped, this, [this](const QString& p) {
-        guarded([this, p] { pictureActions_->storeDroppedFile(p); });
+        afterSave([this, p] { pictureActions_->storeDroppedFile(p); });
     });
     connect(controls_.panelButtonDrop, &FileDropTarget::filesDropped, this,
             [this](const QString& p) {
-                guarded([this, p] { pictureActions_->storeDroppedOnPanelButton(p); });
+                afterSave([this, p] { pictureActions_->storeDroppedOnPanelButton(p); });
             });
     connect(controls_.searchButton, &QPushButton::clicked, this,
-            [this] { guarded([this] { searchActions_->search(); }); });
+            [this] { afterSave([this] { searchActions_->search(); }); });
     connect(controls_.resultList, &SortedListBox::itemChosen, this,
-            [this](int row) { guarded([this, row] { searchActions_->onResultChosen(row); }); });
+            [this](int row) { afterSave([this, row] { searchActions_->onResultChosen(row); }); });
     connectMouse();
 }
 
@@ -195,21 +216,28 @@ void DeskWindow::connectMouse() {
     connect(relays_[c.helpButton], &ClickRelay::doubleClicked, this,
             [this] { guarded([this] { smallTools_->openHelp(); }); });
     connect(relays_[c.databaseStatus], &ClickRelay::doubleClicked, this,
-            [this] { guarded([this] { smallTools_->clearDatabase(); }); });
+            [this] { afterSave([this] { smallTools_->clearDatabase(); }); });
     connect(relays_[c.collapseButton], &ClickRelay::doubleClicked, this,
-            &DeskWindow::collapseRequested);
+            [this] { afterSave([this] { emit collapseRequested(); }); });
     connect(relays_[c.unlockedIcon], &ClickRelay::doubleClicked, this,
-            [this] { guarded([this] { passwordFlows_->encrypt_database(); }); });
+            [this] { afterSave([this] { passwordFlows_->encrypt_database(); }); });
     connect(relays_[c.lockedIcon], &ClickRelay::doubleClicked, this,
-            [this] { guarded([this] { passwordFlows_->change_password(); }); });
+            [this] { afterSave([this] { passwordFlows_->change_password(); }); });
     connect(relays_[c.deletePictureButton], &ClickRelay::pressed, this,
-            [this] { guarded([this] { pictureActions_->deletePicture(); }); });
+            [this] { afterSave([this] { pictureActions_->deletePicture(); }); });
 }
 
 void DeskWindow::closeEvent(QCloseEvent* event) {
     // Alt+F4 and the like end the program the same way as the close button; the window itself
     // never just disappears, which would leave the program running without a window.
     event->ignore();
+    requestClose();
+}
+
+void DeskWindow::requestClose() {
+    // What was typed last goes to disk before the databases are closed; a save that fails ends
+    // the program itself, and the close then has nothing left to do.
+    guarded([this] { memoSaver_->flush(); });
     emit closeProgramRequested();
 }
 

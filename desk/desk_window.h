@@ -9,6 +9,8 @@
 #include "desk/desk_services.h"
 #include "desk/desk_state.h"
 
+class QTimer;
+
 namespace ledgerleaf {
 
 class Appearance;
@@ -42,9 +44,10 @@ class DeskWindow : public QWidget {
 
     const DeskControls& controls() const { return controls_; }
     const DeskState& state() const { return state_; }
+    // Whether a change of the memo editor is still waiting to be saved.
+    bool savePending() const;
     // The outline of the window: the book with the panel attached, the green strips cut away.
     const QRegion& shape() const { return shape_; }
-
 
   signals:
     // The close button was clicked, or the window system asked to close the desk: the program
@@ -66,6 +69,10 @@ class DeskWindow : public QWidget {
     void connectMouse();
     void setUp();
     bool guarded(const std::function<void()>& handler);
+    // Runs a handler that changes the day or reads the record after writing the editor's
+    // waiting change; skips it when that write fails.
+    bool afterSave(const std::function<void()>& handler);
+    void requestClose();
 
     DeskServices services_;
     DeskControls controls_;
@@ -75,6 +82,7 @@ class DeskWindow : public QWidget {
     std::unique_ptr<MonthList> monthList_;
     std::unique_ptr<DayLoader> dayLoader_;
     std::unique_ptr<MemoSaver> memoSaver_;
+    QTimer* saveTimer_ = nullptr;
     std::unique_ptr<PictureActions> pictureActions_;
     std::unique_ptr<PasswordFlows> passwordFlows_;
     std::unique_ptr<DeskPlacement> placement_;

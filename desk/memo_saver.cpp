@@ -24,8 +24,12 @@ constexpr const char* kAddFailed = "增加记录失败，请检查数据库文�
 }  // namespace
 
 MemoSaver::MemoSaver(DeskControls& controls, DeskServices& services, DeskState& state,
-                     MonthList& monthList)
-    : c_(controls), services_(services), state_(state), monthList_(monthList) {}
+                     MonthList& monthList, std::function<void()> scheduleSave)
+    : c_(controls),
+      services_(services),
+      state_(state),
+      monthList_(monthList),
+      scheduleSave_(std::move(scheduleSave)) {}
 
 void MemoSaver::fail(const char* message) {
     services_.dialogs.message(message, "信息：");
@@ -35,25 +39,41 @@ void MemoSaver::fail(const char* message) {
 
 void MemoSaver::onTextChanged() {
     c_.saveStatus->show();
+    const bool scheduled = pending();
+    changedDay_ = state_.selectedDay;
+    if (!scheduled)
+        scheduleSave_();
+}
+
+bool MemoSaver::flush() {
+    if (!changedDay_)
+        return true;
+    const double day = *changedDay_;
+    changedDay_.reset();
+    return save(day);
+}
+
+bool MemoSaver::save(double day) {
     const std::string text = c_.memoEditor->toPlainText().toStdString();
     const Bytes picture = toBytes(c_.pictureBox->pictureBytes());
     MemoDatabase& db = services_.db;
-    if (db.find_day(state_.selectedDay)) {
+    if (db.find_day(day)) {
         if (!db.write_field(kFieldMemo, text) || !db.write_field(kFieldPicture, picture)) {
             fail(kSaveFailed);
-            return;
+            return false;
         }
         monthList_.refresh_month_list();
-        return;
+        return true;
     }
     // An empty day gets no record.
     if (text.empty() && picture.empty())
-        return;
-    if (!db.add_day(state_.selectedDay, text, picture)) {
+        return true;
+    if (!db.add_day(day, text, picture)) {
         fail(kAddFailed);
-        return;
+        return false;
     }
     monthList_.refresh_month_list();
+    return true;
 }
 
 void MemoSaver::appendDayLabel() {

@@ -2,10 +2,51 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
+
 #include "core/utf8_path.h"
 #include "store/sqlite_statement.h"
 
 namespace ledgerleaf {
+
+namespace {
+
+// Pauses between two looks at a lock, in milliseconds: short at first, since most locks of
+// other programs last a moment.
+constexpr std::array<int, 7> kLockPolls = {1, 2, 5, 10, 20, 50, 100};
+
+// The journal of an open table. Syncs per commit of one keystroke (a memo changed in the
+// companion file), counted with strace on Linux; Windows has no folder sync:
+//
+//   DELETE,   synchronous FULL     4: the journal twice, its folder, the file (used before)
+//   DELETE,   synchronous NORMAL   3: the journal, its folder, the file; create + delete
+//   PERSIST,  synchronous NORMAL   4: as DELETE NORMAL, plus the cleared journal header
+//   TRUNCATE, synchronous NORMAL   3: the journal, its folder, the file (2 on Windows)
+//   TRUNCATE, exclusive locking    2: the journal stays open, so no folder sync
+//   WAL                            1: but a change of both files is then no longer atomic
+//
+// We take TRUNCATE with synchronous NORMAL:
+// - A change of both files (add a record, password, clear) still commits through a
+//   super-journal, atomically across the pair; WAL would give that up.
+// - NORMAL syncs the journal once instead of twice. FULL's extra sync keeps a journal header
+//   from reaching the disk before the pages it counts; the file itself is written only after
+//   the one sync, every journal page carries a checksum, and a torn journal can therefore only
+//   play back what the file still holds.
+// - The emptying of the journal at the end of a commit is not synced (nor was DELETE's
+//   unlink): a power cut just after a commit may roll that commit back at the next open,
+//   never leave a mixture.
+// - The journal is emptied, not deleted, so there is no file create and delete per keystroke
+//   (slow on a USB stick and under a virus scanner). close() removes the empty file.
+// - No exclusive locking: it would keep every other reader (a backup, a file-sync client, a
+//   second connection of our own) out for as long as the diary is open, and it keeps old
+//   pages in the journal (plaintext after a password has just been set).
+// On POSIX SQLite syncs the folder each time it opens the journal, which outside exclusive
+// locking is once per transaction: 2 syncs of file content plus 1 folder sync per keystroke.
+constexpr const char* kTableJournalMode = "TRUNCATE";
+constexpr const char* kTableSync = "NORMAL";
+
+}  // namespace
 
 SqliteConnection::~SqliteConnection() {
     close();
@@ -30,6 +71,7 @@ bool SqliteConnection::open(const std::filesystem::path& file, Mode mode) {
     // while reading (catches damaged pages early), never run code from the schema.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_busy_handler(db_, &SqliteConnection::onBusy, this);
     exec("PRAGMA cell_size_check=ON");
     return true;
 }
@@ -37,8 +79,35 @@ bool SqliteConnection::open(const std::filesystem::path& file, Mode mode) {
 void SqliteConnection::close() {
     if (!db_)
         return;
+    // Back to DELETE mode removes the empty journal. Only tidying: a journal still in use by
+    // a rollback stays, and nobody waits for a lock here.
+    closing_ = true;
+    if (!inTransaction())
+        for (const auto& schema : keptJournals_)
+            exec("PRAGMA " + schema + ".journal_mode=DELETE");
+    keptJournals_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    closing_ = false;
+    deadline_.reset();
+}
+
+int SqliteConnection::onBusy(void* self, int attempt) {
+    auto& c = *static_cast<SqliteConnection*>(self);
+    const Clock::time_point now = Clock::now();
+    if (attempt == 0)
+        c.waitStart_ = now;
+    const Clock::time_point limit = c.deadline_ ? *c.deadline_ : c.waitStart_ + kLockWait;
+    if (c.closing_ || now >= limit)
+        return 0;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(limit - now).count();
+    const int pause = kLockPolls[std::min<std::size_t>(attempt, kLockPolls.size() - 1)];
+    sqlite3_sleep(static_cast<int>(std::min<long long>(pause, left)));
+    return 1;
+}
+
+bool SqliteConnection::failedOnLock() const {
+    return (lastCode_ & 0xff) == SQLITE_BUSY;
 }
 
 void SqliteConnection::noteFailure() {
@@ -86,10 +155,45 @@ bool SqliteConnection::inTransaction() const {
     return db_ && !sqlite3_get_autocommit(db_);
 }
 
+bool SqliteConnection::transaction(const std::function<bool()>& body) {
+    struct DeadlineReset {
+        std::optional<Clock::time_point>& deadline;
+        ~DeadlineReset() { deadline.reset(); }
+    } reset{deadline_};
+    deadline_ = Clock::now() + kLockWait;
+    for (int attempt = 0;; ++attempt) {
+        if (begin() && body() && commit())
+            return true;
+        const int code = lastCode_;
+        const std::string error = lastError_;
+        rollback();
+        lastCode_ = code;
+        lastError_ = error;
+        // Another program's lock that the busy wait could not sit out (it holds the write lock
+        // we need while we read): step back so it can finish, then start over.
+        if (!failedOnLock() || Clock::now() >= *deadline_)
+            return false;
+        const int pause = kLockPolls[std::min<std::size_t>(attempt, kLockPolls.size() - 1)];
+        sqlite3_sleep(pause);
+    }
+}
+
 bool SqliteConnection::applyDurablePragmas(const std::string& schema) {
     return exec("PRAGMA " + schema + ".journal_mode=DELETE") &&
            exec("PRAGMA " + schema + ".synchronous=FULL") &&
            exec("PRAGMA " + schema + ".secure_delete=ON");
+}
+
+bool SqliteConnection::applyTableSync(const std::string& schema) {
+    return exec("PRAGMA " + schema + ".synchronous=" + kTableSync) &&
+           exec("PRAGMA " + schema + ".secure_delete=ON");
+}
+
+bool SqliteConnection::useTableJournal(const std::string& schema) {
+    if (!exec("PRAGMA " + schema + ".journal_mode=" + kTableJournalMode))
+        return false;
+    keptJournals_.push_back(schema);
+    return true;
 }
 
 }  // namespace ledgerleaf

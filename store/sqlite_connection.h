@@ -1,7 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -9,8 +13,15 @@ namespace ledgerleaf {
 
 // One SQLite connection, closed when the object goes away. Failures come back as false with
 // the engine's message in lastError(); nothing here throws.
+//
+// Other programs may hold a lock on the files for a moment (a backup, a file-sync client, a
+// virus scanner, sqlite3 reading the diary). Every statement waits for such a lock, and a
+// transaction started over, for at most kLockWait in all before it reports the failure.
 class SqliteConnection {
   public:
+    // The longest time a statement or a transaction waits for another program's lock.
+    static constexpr std::chrono::milliseconds kLockWait{3000};
+
     SqliteConnection() = default;
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
@@ -22,6 +33,7 @@ class SqliteConnection {
         ReadOnly,
     };
     bool open(const std::filesystem::path& file, Mode mode);
+    // Closes the connection; the empty journals kept by useTableJournal() are removed first.
     void close();
     bool isOpen() const { return db_ != nullptr; }
 
@@ -36,9 +48,20 @@ class SqliteConnection {
     bool commit();
     void rollback();
     bool inTransaction() const;
+    // begin(), `body`, commit() as one change. When a lock held by another program stops it,
+    // it is rolled back and started over until kLockWait has passed; any other failure rolls
+    // back at once. On failure the transaction is rolled back and lastError() says why.
+    // `body` may run more than once and must start from scratch each time.
+    bool transaction(const std::function<bool()>& body);
 
-    // Sets rollback journal, full sync and secure delete on `schema`.
+    // Full sync, rollback journal deleted after each commit, secure delete on `schema`: for a
+    // new file written once.
     bool applyDurablePragmas(const std::string& schema);
+    // Sync level and secure delete of an open table's file; writes nothing.
+    bool applyTableSync(const std::string& schema);
+    // The journal mode of an open table's file (see the .cpp for why); may write the file when
+    // another program left it in another mode.
+    bool useTableJournal(const std::string& schema);
 
     sqlite3* handle() const { return db_; }
     const std::string& lastError() const { return lastError_; }
@@ -47,9 +70,19 @@ class SqliteConnection {
     void noteFailure();
 
   private:
+    using Clock = std::chrono::steady_clock;
+    static int onBusy(void* self, int attempt);
+    bool failedOnLock() const;
+
     sqlite3* db_ = nullptr;
     std::string lastError_;
     int lastCode_ = 0;
+    // The end of the wait of the running transaction(); outside one, each lock wait has its
+    // own kLockWait from its start.
+    std::optional<Clock::time_point> deadline_;
+    Clock::time_point waitStart_;
+    bool closing_ = false;
+    std::vector<std::string> keptJournals_;
 };
 
 }  // namespace ledgerleaf

@@ -77,8 +77,7 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
     // Attaching reads the schemas of both files, so it is where foreign or damaged files show.
     if (!db.attach(companionPath(path_), edt))
         return loadFailure(db);
-    if (!db.exec("PRAGMA main.synchronous=FULL; PRAGMA " + edt +
-                 ".synchronous=FULL; PRAGMA secure_delete=ON"))
+    if (!db.applyTableSync("main") || !db.applyTableSync(edt))
         return loadFailure(db);
 
     TableMeta meta;
@@ -186,7 +185,7 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
     }
 
     // Our files are always in rollback-journal mode; this only writes if someone changed it.
-    if (!db.exec("PRAGMA main.journal_mode=DELETE; PRAGMA " + edt + ".journal_mode=DELETE"))
+    if (!db.useTableJournal("main") || !db.useTableJournal(edt))
         return loadFailure(db);
     return StoreResult::success();
 }
@@ -264,9 +263,14 @@ void StoredTable::removeOrphanSuperJournals() const {
     // of both files point to. When a commit fails after writing it, the rollback removes the
     // journals but can leave the super-journal behind. Once no journal refers to it any more it
     // is only litter; while a journal exists it must stay, or the rollback would be lost.
+    // An empty journal (kept between commits) refers to nothing.
+    const auto inUse = [](const fs::path& journal) {
+        std::error_code ec;
+        return fs::exists(journal, ec) && fs::file_size(journal, ec) != 0;
+    };
     std::error_code ec;
-    if (db_.inTransaction() || fs::exists(journalPath(path_), ec) ||
-        fs::exists(journalPath(companionPath(path_)), ec))
+    if (db_.inTransaction() || inUse(journalPath(path_)) ||
+        inUse(journalPath(companionPath(path_))))
         return;
     const std::string prefix = utf8FromPath(path_.filename()) + "-mj";
     std::vector<fs::path> orphans;
@@ -315,17 +319,22 @@ StoreResult StoredTable::writeFields(int number, const std::vector<FieldChange>&
         return StoreResult::success();
 
     std::vector<std::optional<ValueDigest>> digests(pending.size());
-    bool stored = db_.begin();
-    for (std::size_t i = 0; stored && i < pending.size(); ++i) {
-        const FieldChange& change = *pending[i];
-        const FieldType type = fields_[change.field].type;
-        const int position = change.field + 1;
-        stored =
-            storedInCompanion(type)
-                ? storeCompanionValue(db_, codec, number, position, type, change.value, digests[i])
-                : storeFixedValue(db_, codec, number, position, type, change.value);
-    }
-    if (!stored || !db_.commit()) {
+    const bool stored = db_.transaction([&] {
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            const FieldChange& change = *pending[i];
+            const FieldType type = fields_[change.field].type;
+            const int position = change.field + 1;
+            digests[i].reset();
+            const bool ok = storedInCompanion(type)
+                                ? storeCompanionValue(db_, codec, number, position, type,
+                                                      change.value, digests[i])
+                                : storeFixedValue(db_, codec, number, position, type, change.value);
+            if (!ok)
+                return false;
+        }
+        return true;
+    });
+    if (!stored) {
         forgetRecent();
         return failedChange("写入数据库失败");
     }
@@ -351,9 +360,9 @@ StoreResult StoredTable::append(const std::vector<FieldValue>& values) {
             return StoreResult::failure("数据类型与字段不符：" + fields_[i].name);
     const int number = count_ + 1;
     std::vector<std::optional<ValueDigest>> digests;
-    if (!db_.begin() ||
-        !insertRecord(db_, fields_, ValueCodec(key_.get()), number, values, digests) ||
-        !db_.commit())
+    if (!db_.transaction([&] {
+            return insertRecord(db_, fields_, ValueCodec(key_.get()), number, values, digests);
+        }))
         return failedChange("添加记录失败");
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         Cell c;
@@ -375,9 +384,10 @@ void StoredTable::vacuum() {
 }
 
 StoreResult StoredTable::clear() {
-    if (!db_.begin() ||
-        !db_.exec("DELETE FROM main.records; DELETE FROM edt.vals; DELETE FROM edt.digests") ||
-        !db_.commit())
+    if (!db_.transaction([&] {
+            return db_.exec(
+                "DELETE FROM main.records; DELETE FROM edt.vals; DELETE FROM edt.digests");
+        }))
         return failedChange("清空数据库失败");
     cells_.clear();
     count_ = 0;
@@ -400,35 +410,42 @@ StoreResult StoredTable::setPassword(const std::string& password, const KdfParam
     }
     const ValueCodec oldCodec(key_.get());
     const ValueCodec newCodec(newKey.get());
-    std::vector<std::optional<ValueDigest>> digests(cells_.size());
-    if (!db_.begin())
-        return failedChange("设置密码失败");
-    for (int number = 1; number <= count_; ++number) {
-        for (std::size_t i = 0; i < fields_.size(); ++i) {
-            const int field = static_cast<int>(i);
-            const FieldType type = fields_[i].type;
-            if (!storedInCompanion(type)) {
-                if (!storeFixedValue(db_, newCodec, number, field + 1, type,
-                                     cell(number, field).value))
-                    return failedChange("设置密码失败");
-                continue;
+    std::vector<std::optional<ValueDigest>> digests;
+    std::optional<std::string> unreadable;
+    const auto resealAll = [&] {
+        unreadable.reset();
+        digests.assign(cells_.size(), std::nullopt);
+        for (int number = 1; number <= count_; ++number) {
+            for (std::size_t i = 0; i < fields_.size(); ++i) {
+                const int field = static_cast<int>(i);
+                const FieldType type = fields_[i].type;
+                if (!storedInCompanion(type)) {
+                    if (!storeFixedValue(db_, newCodec, number, field + 1, type,
+                                         cell(number, field).value))
+                        return false;
+                    continue;
+                }
+                if (!cell(number, field).digest)
+                    continue;
+                FieldValue plain;
+                try {
+                    plain = read(number, field);
+                } catch (const FatalError& e) {
+                    unreadable = e.what();
+                    return false;
+                }
+                auto& digest = digests[static_cast<std::size_t>(number - 1) * fields_.size() + i];
+                if (!storeCompanionValue(db_, newCodec, number, field + 1, type, plain, digest))
+                    return false;
             }
-            if (!cell(number, field).digest)
-                continue;
-            FieldValue plain;
-            try {
-                plain = read(number, field);
-            } catch (const FatalError& e) {
-                db_.rollback();
-                return StoreResult::failure(std::string("设置密码失败：") + e.what());
-            }
-            auto& digest = digests[static_cast<std::size_t>(number - 1) * fields_.size() + i];
-            if (!storeCompanionValue(db_, newCodec, number, field + 1, type, plain, digest))
-                return failedChange("设置密码失败");
         }
-    }
-    if (!writeProtectionMeta(db_, newProtection) || !db_.commit())
+        return writeProtectionMeta(db_, newProtection);
+    };
+    if (!db_.transaction(resealAll)) {
+        if (unreadable)
+            return StoreResult::failure("设置密码失败：" + *unreadable);
         return failedChange("设置密码失败");
+    }
     key_ = std::move(newKey);
     protection_ = std::move(newProtection);
     forgetRecent();

@@ -421,6 +421,7 @@ TEST_F(OldDiaryStartTest, UnreadableOldDiaryStartsOnTheNewEmptyDiary) {
     EXPECT_TRUE(sequence->desk()->isVisible());
     EXPECT_FALSE(program.exit.ended());
     QTest::keyClicks(deskChild("备忘编辑框"), "ok");
+    settle();  // the save runs when the event loop gets to it
     EXPECT_EQ(program.memoOnDisk(40643.0), "ok");
     EXPECT_EQ(test::readFileBytes(program.dir.file("memo.edb")), "not a table");
 }

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 struct sqlite3;
 
@@ -80,9 +82,29 @@ class LockedDiary {
     bool ok_ = false;
 };
 
-// Types the text into the widget key by key, as a keyboard (or an input method that sends
-// plain key events) would; works for Chinese characters too.
+// Another program reading one file of the diary: from a thread of its own it holds a read
+// lock for `hold` from construction on. release() (or the destructor) waits for it to end.
+class ReaderHold {
+  public:
+    ReaderHold(const std::filesystem::path& file, std::chrono::milliseconds hold);
+    ~ReaderHold();
+    ReaderHold(const ReaderHold&) = delete;
+    ReaderHold& operator=(const ReaderHold&) = delete;
+    bool ok() const { return ok_; }
+    void release();
+
+  private:
+    std::thread thread_;
+    bool ok_ = false;
+};
+
+// Types the text into the widget key by key, letting the event loop run after each key, as a
+// keyboard (or an input method that sends plain key events) would; works for Chinese
+// characters too.
 void typeText(QWidget* target, const QString& text);
+// The same keys, one right after the other without the event loop running in between, as a
+// burst of keys waiting in the queue arrives; '\b' stands for Backspace.
+void sendKeys(QWidget* target, const QString& text);
 
 // A small picture file's bytes in the given format ("BMP", "JPG", "GIF", ...).
 Bytes pictureBytes(const char* format, QSize size = {24, 16});

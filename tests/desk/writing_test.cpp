@@ -1,5 +1,5 @@
-// Writing the diary: every change of the editor is on disk at once; days are chosen with the
-// calendar, the wheel and the month list.
+// Writing the diary: every change of the editor is on disk once the event loop has run; days
+// are chosen with the calendar, the wheel and the month list.
 #include <gmock/gmock.h>
 
 #include <QInputMethodEvent>
@@ -43,11 +43,13 @@ TEST_F(WritingTest, EmptyingTextWritesNothingWithoutARecordAndKeepsAnExistingRec
     // On a day without a record, a change that leaves the text empty writes nothing.
     editor()->setFocus();
     QTest::keyClick(editor(), Qt::Key_Backspace);
+    settle();
     EXPECT_EQ(program.recordsOnDisk(), 0);
 
     test::typeText(editor(), QStringLiteral("xy"));
     QTest::keyClick(editor(), Qt::Key_Backspace);
     QTest::keyClick(editor(), Qt::Key_Backspace);
+    settle();
     EXPECT_EQ(program.recordsOnDisk(), 1);
     EXPECT_EQ(program.memoOnDisk(day(2011, 4, 10)), "");
     EXPECT_THAT(monthList()->texts(), IsEmpty());
@@ -72,17 +74,21 @@ TEST_F(WritingTest, ComposedTextIsSavedWhenCommittedAndUndoRedoSave) {
 
     QInputMethodEvent preedit(QStringLiteral("tian"), {});
     QCoreApplication::sendEvent(editor(), &preedit);
+    settle();
     EXPECT_EQ(program.memoOnDisk(today), "今天");
 
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("天气"));
     QCoreApplication::sendEvent(editor(), &commit);
+    settle();
     EXPECT_EQ(program.memoOnDisk(today), "今天天气");
 
     editor()->undo();
+    settle();
     EXPECT_EQ(program.memoOnDisk(today), editor()->toPlainText().toStdString());
     EXPECT_NE(program.memoOnDisk(today), "今天天气");
     editor()->redo();
+    settle();
     EXPECT_EQ(program.memoOnDisk(today), "今天天气");
 }
 
@@ -90,6 +96,7 @@ TEST_F(WritingTest, DoubleClickOnTheDayLabelAppendsTheDateAndSaves) {
     openDesk();
     test::typeText(editor(), QStringLiteral("记于"));
     QTest::mouseDClick(child<QLabel>("今日提醒标签"), Qt::LeftButton);
+    settle();
     EXPECT_EQ(editor()->toPlainText(), QStringLiteral("记于2011年4月10日"));
     EXPECT_EQ(program.memoOnDisk(day(2011, 4, 10)), "记于2011年4月10日");
 }
