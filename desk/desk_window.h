@@ -45,7 +45,6 @@ class DeskWindow : public QWidget {
     // The outline of the window: the book with the panel attached, the green strips cut away.
     const QRegion& shape() const { return shape_; }
 
-
   signals:
     // The close button was clicked, or the window system asked to close the desk: the program
     // closes its databases and ends, with the closing-book picture.
@@ -55,6 +54,7 @@ class DeskWindow : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   public:
     MonthList& monthList() { return *monthList_; }
@@ -64,6 +64,7 @@ class DeskWindow : public QWidget {
     void buildControls();
     void connectBehaviours();
     void connectMouse();
+    void setTabOrderOfControls();
     void setUp();
     bool guarded(const std::function<void()>& handler);
 
