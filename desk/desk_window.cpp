@@ -205,8 +205,8 @@ void DeskWindow::connectMouse() {
     for (QLabel* label : {c.title, c.databaseStatus, c.dayLabel, c.saveStatus, c.pictureHint,
                           c.deletePictureButton})
         relays_[label] = new ClickRelay(label, true);
-    // Picture boxes and plain labels are handles: a press moves the window and never reaches
-    // them; their double-clicks do.
+    // Picture boxes and plain labels are handles: a drag moves the window, a press never
+    // reaches them; their double-clicks do.
     for (QLabel* box : {c.helpButton, c.lockedIcon, c.unlockedIcon, c.collapseButton})
         relays_[box] = new ClickRelay(box, false);
     auto* dragger = new WindowDragger(this);

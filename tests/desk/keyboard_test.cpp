@@ -140,40 +140,49 @@ TEST_F(KeyboardTest, EveryControlThatTakesTheFocusShowsIt) {
     if (HasFatalFailure())
         return;
     // The search page after a search: its list holds the message item, its buttons are
-    // enabled. The month list stays empty.
-    listFolder()->setCurrentIndex(1);
+    // enabled. The month list is empty.
     child<QLineEdit>("搜索内容编辑框")->setText(QStringLiteral("x"));
     child<QPushButton>("搜索按钮")->click();
     editor()->setFocus(Qt::OtherFocusReason);
     test::settle();
 
-    QStringList takers;
-    for (QWidget* w : desk->findChildren<QWidget*>()) {
-        if (w->focusPolicy() & Qt::TabFocus && w->isVisible() && w->isEnabled())
-            takers << nameOf(w);
-    }
-    const QStringList expected = {"备忘编辑框",     "日历",         "日历相关功能选择夹/headers",
-                                  "搜索内容编辑框", "搜索按钮",     "搜索结果列表框",
-                                  "结果导出按钮",   "全库导出按钮", "颜色选择器"};
-    EXPECT_THAT(takers, UnorderedElementsAreArray(expected));
-
-    // Walk round with Tab, as a keyboard user would, and picture every control at every stop.
-    QHash<QString, QImage> withFocus;
-    QHash<QString, QImage> withoutFocus;
-    for (int step = 0; step <= expected.size(); ++step) {
+    const QStringList expectedOnPage[] = {
+        {"备忘编辑框", "日历", "日历相关功能选择夹/headers", "本月备忘列表框", "颜色选择器"},
+        {"备忘编辑框", "日历", "日历相关功能选择夹/headers", "搜索内容编辑框", "搜索按钮",
+         "搜索结果列表框", "结果导出按钮", "全库导出按钮", "颜色选择器"},
+    };
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        listFolder()->setCurrentIndex(page);
+        editor()->setFocus(Qt::OtherFocusReason);
+        test::settle();
+        const QStringList& expected = expectedOnPage[page];
+        QStringList takers;
         for (QWidget* w : desk->findChildren<QWidget*>()) {
-            if (!takers.contains(nameOf(w)))
-                continue;
-            (w->hasFocus() ? withFocus : withoutFocus)[nameOf(w)] = w->grab().toImage();
+            if (w->focusPolicy() & Qt::TabFocus && w->isVisible() && w->isEnabled())
+                takers << nameOf(w);
         }
-        press(Qt::Key_Tab);
-    }
-    for (const QString& name : expected) {
-        SCOPED_TRACE(name.toStdString());
-        ASSERT_TRUE(withFocus.contains(name)) << "Tab never reached it";
-        ASSERT_TRUE(withoutFocus.contains(name));
-        EXPECT_NE(withFocus[name], withoutFocus[name])
-            << "the control looks the same with and without the focus";
+        EXPECT_THAT(takers, UnorderedElementsAreArray(expected));
+
+        // Walk round with Tab, as a keyboard user would, and picture every control at every
+        // stop.
+        QHash<QString, QImage> withFocus;
+        QHash<QString, QImage> withoutFocus;
+        for (int step = 0; step <= expected.size(); ++step) {
+            for (QWidget* w : desk->findChildren<QWidget*>()) {
+                if (!takers.contains(nameOf(w)))
+                    continue;
+                (w->hasFocus() ? withFocus : withoutFocus)[nameOf(w)] = w->grab().toImage();
+            }
+            press(Qt::Key_Tab);
+        }
+        for (const QString& name : expected) {
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_TRUE(withFocus.contains(name)) << "Tab never reached it";
+            ASSERT_TRUE(withoutFocus.contains(name));
+            EXPECT_NE(withFocus[name], withoutFocus[name])
+                << "the control looks the same with and without the focus";
+        }
     }
 }
 
