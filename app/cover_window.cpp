@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "desk/desk_font.h"
 #include "resources/resource_init.h"
 
 namespace ledgerleaf {
@@ -31,6 +32,7 @@ CoverWindow::CoverWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Frame
     initResources();
     setObjectName(QStringLiteral("封面"));
     setFixedSize(kWidth, kHeight);
+    setFont(DeskFont::font());
     QPalette pal = palette();
     pal.setBrush(QPalette::Window, QBrush(QPixmap(QStringLiteral(":/skin/cover.png"))
                                               .scaled(kWidth, kHeight, Qt::IgnoreAspectRatio,

@@ -1,12 +1,14 @@
 #include "desk/calendar_panel.h"
 
 #include <QFont>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
 #include "desk/control_factory.h"
 #include "desk/desk_controls.h"
+#include "desk/desk_font.h"
 #include "desk/desk_texts.h"
 #include "platform/lunar/lunar_calendar.h"
 #include "platform/widgets/sorted_list_box.h"
@@ -51,6 +53,8 @@ void CalendarPanel::build(QWidget* skin, DeskControls& c) {
     QWidget* searchPage = c.listFolder->page(1);
     c.searchPrompt = cf::plainLabel(searchPage, QStringLiteral("搜索提示标签"),
                                     QStringLiteral("请输入搜索关键词："), {5, 24, 104, 24});
+    // Nine Chinese characters need the smaller size in its 104 pixels.
+    c.searchPrompt->setFont(DeskFont::font(DeskFont::kSmallPointSize));
     c.searchEdit = new QLineEdit(searchPage);
     c.searchEdit->setObjectName(QStringLiteral("搜索内容编辑框"));
     c.searchEdit->setGeometry(117, 24, 179, 20);

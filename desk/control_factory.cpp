@@ -2,14 +2,39 @@
 
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 
 namespace ledgerleaf::control_factory {
 
 namespace {
 
 const QColor kDarkBrown(58, 36, 22);
+
+// A push button that shows the keyboard focus also while it is the default button, whose
+// highlight some styles draw the same with and without the focus.
+class PushButton : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (!isDefault() || !hasFocus())
+            return;
+        QStyleOptionButton button;
+        initStyleOption(&button);
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &button, this);
+        focus.backgroundColor = palette().color(QPalette::Button);
+        QPainter painter(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+};
 
 }  // namespace
 
@@ -54,6 +79,9 @@ QPushButton* flatButton(QWidget* parent, const QString& name, const QString& tex
     b->setGeometry(place);
     b->setFlat(true);
     b->setAutoDefault(false);
+    // Like a picture, a flat button is for the mouse: it never takes the keyboard focus, so a
+    // key meant for the editor cannot press it.
+    b->setFocusPolicy(Qt::NoFocus);
     if (!iconPath.isEmpty()) {
         b->setIcon(QIcon(iconPath));
         b->setIconSize(QSize(place.height() - 2, place.height() - 2));
@@ -63,7 +91,7 @@ QPushButton* flatButton(QWidget* parent, const QString& name, const QString& tex
 }
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& text, const QRect& place) {
-    auto* b = new QPushButton(text, parent);
+    auto* b = new PushButton(text, parent);
     b->setObjectName(name);
     b->setGeometry(place);
     b->setAutoDefault(false);

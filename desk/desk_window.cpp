@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
+#include <QTabBar>
 #include <QTimer>
 
 #include "core/date_time.h"
@@ -15,6 +17,7 @@
 #include "desk/calendar_panel.h"
 #include "desk/day_loader.h"
 #include "desk/default_button.h"
+#include "desk/desk_font.h"
 #include "desk/desk_placement.h"
 #include "desk/export_actions.h"
 #include "desk/memo_panel.h"
@@ -36,6 +39,7 @@
 #include "platform/widgets/picture_box.h"
 #include "platform/widgets/qt_font_dialog.h"
 #include "platform/widgets/sorted_list_box.h"
+#include "platform/widgets/tab_folder.h"
 #include "resources/resource_init.h"
 
 namespace ledgerleaf {
@@ -59,6 +63,8 @@ DeskWindow::DeskWindow(const DeskServices& services, QWidget* parent)
     setWindowTitle(QString());
     setWindowIcon(QIcon(QStringLiteral(":/icons/calendar_256.png")));
     controls_.window = this;
+    // Every control inherits the font the fixed places and sizes were drawn for.
+    setFont(DeskFont::font());
     resize(kOpenWidth, kHeight);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
@@ -95,7 +101,26 @@ void DeskWindow::buildControls() {
     controls_.searchButton->setDefault(true);
     new DefaultButton(controls_.searchButton, this, controls_.memoEditor);
 
+    setTabOrderOfControls();
     shape_ = shapeFromPicture(background);
+}
+
+void DeskWindow::setTabOrderOfControls() {
+    // Tab walks from the editor over the calendar and its lists to the search, then round to
+    // the editor's own colour picker; the flat picture-like buttons are for the mouse only.
+    const DeskControls& c = controls_;
+    QWidget* const chain[] = {
+        c.memoEditor,   c.calendar,   c.listFolder->tabBar(), c.monthList,       c.searchEdit,
+        c.searchButton, c.resultList, c.exportResultsButton,  c.exportAllButton, c.colourPicker,
+        c.memoEditor};
+    for (std::size_t i = 0; i + 1 < std::size(chain); ++i)
+        setTabOrder(chain[i], chain[i + 1]);
+}
+
+void DeskWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Whenever the diary opens, at the start or back from the bookend bar, the user can type.
+    controls_.memoEditor->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool DeskWindow::guarded(const std::function<void()>& handler) {
@@ -201,8 +226,8 @@ void DeskWindow::connectMouse() {
     for (QLabel* label : {c.title, c.databaseStatus, c.dayLabel, c.saveStatus, c.pictureHint,
                           c.deletePictureButton})
         relays_[label] = new ClickRelay(label, true);
-    // Picture boxes and plain labels are handles: a press moves the window and never reaches
-    // them; their double-clicks do.
+    // Picture boxes and plain labels are handles: a drag moves the window, a press never
+    // reaches them; their double-clicks do.
     for (QLabel* box : {c.helpButton, c.lockedIcon, c.unlockedIcon, c.collapseButton})
         relays_[box] = new ClickRelay(box, false);
     auto* dragger = new WindowDragger(this);

@@ -58,6 +58,7 @@ class DeskWindow : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   public:
     MonthList& monthList() { return *monthList_; }
@@ -67,6 +68,7 @@ class DeskWindow : public QWidget {
     void buildControls();
     void connectBehaviours();
     void connectMouse();
+    void setTabOrderOfControls();
     void setUp();
     bool guarded(const std::function<void()>& handler);
     // Runs a handler that changes the day or reads the record after writing the editor's

@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 
+#include "desk/desk_font.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 
@@ -47,6 +48,7 @@ HelpWindow::HelpWindow(const std::filesystem::path& programDir, QWidget* owner)
     setWindowTitle(QStringLiteral("软件说明"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
+    setFont(DeskFont::font());
 
     auto* side = new QLabel(this);
     side->setObjectName(QStringLiteral("图片框1"));

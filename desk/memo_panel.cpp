@@ -6,6 +6,7 @@
 
 #include "desk/control_factory.h"
 #include "desk/desk_controls.h"
+#include "desk/desk_font.h"
 #include "desk/desk_texts.h"
 #include "platform/widgets/colour_picker.h"
 #include "platform/widgets/file_drop_target.h"
@@ -24,6 +25,8 @@ void MemoPanel::build(QWidget* skin, DeskControls& c) {
     c.dayLabel = cf::transparentLabel(page, QStringLiteral("今日提醒标签"), QString(),
                                       {70, 0, 85, 18}, QColor(0, 0, 255));
     c.dayLabel->setToolTip(QString::fromUtf8(desk_texts::kTipDayLabel));
+    // The widest dates (two-digit month and day) need the smaller size in its 85 pixels.
+    c.dayLabel->setFont(DeskFont::font(DeskFont::kSmallPointSize));
     c.fontButton = cf::flatButton(page, QStringLiteral("字体设置按钮"), QStringLiteral("字体设置"),
                                   {163, 0, 50, 18});
     c.colourLabel = cf::plainLabel(page, QStringLiteral("背景色标签"), QStringLiteral("背景色设置"),
@@ -52,7 +55,8 @@ void MemoPanel::build(QWidget* skin, DeskControls& c) {
     c.memoEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     c.memoEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     c.memoEditor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    c.memoEditor->setTabChangesFocus(false);
+    // Tab leaves the editor for the calendar and the lists, as in a dialog.
+    c.memoEditor->setTabChangesFocus(true);
     // Black on white; the selection is hidden while the editor has no focus.
     QPalette pal = c.memoEditor->palette();
     pal.setColor(QPalette::Base, Qt::white);

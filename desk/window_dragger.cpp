@@ -1,8 +1,8 @@
 #include "desk/window_dragger.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
-#include <QWindow>
 
 namespace ledgerleaf {
 
@@ -14,38 +14,48 @@ void WindowDragger::addHandle(QWidget* handle) {
     handle->installEventFilter(this);
 }
 
-bool WindowDragger::eventFilter(QObject* watched, QEvent* event) {
+bool WindowDragger::eventFilter(QObject*, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* press = static_cast<QMouseEvent*>(event);
             if (press->button() != Qt::LeftButton)
                 return false;
-            // The window system moves the window where it can; elsewhere follow the mouse.
-            QWindow* handle = window_->windowHandle();
-            if (handle && handle->startSystemMove())
-                return true;
-            dragging_ = true;
-            grabOffset_ = press->globalPosition().toPoint() - window_->pos();
+            state_ = State::Pressed;
+            pressAt_ = press->globalPosition().toPoint();
+            windowAt_ = window_->pos();
             return true;
         }
         case QEvent::MouseMove: {
             auto* move = static_cast<QMouseEvent*>(event);
-            if (!dragging_ || !(move->buttons() & Qt::LeftButton))
+            if (state_ == State::Idle)
                 return false;
-            window_->move(move->globalPosition().toPoint() - grabOffset_);
+            if (!(move->buttons() & Qt::LeftButton)) {
+                // The release went elsewhere (a dialog took the mouse): nothing follows it.
+                state_ = State::Idle;
+                return false;
+            }
+            const QPoint moved = move->globalPosition().toPoint() - pressAt_;
+            if (state_ == State::Pressed &&
+                moved.manhattanLength() < QApplication::startDragDistance())
+                return true;
+            state_ = State::Moving;
+            window_->move(windowAt_ + moved);
             return true;
         }
         case QEvent::MouseButtonRelease: {
             auto* release = static_cast<QMouseEvent*>(event);
-            if (!dragging_ || release->button() != Qt::LeftButton)
+            if (state_ == State::Idle || release->button() != Qt::LeftButton)
                 return false;
-            dragging_ = false;
+            state_ = State::Idle;
             return true;
         }
+        case QEvent::MouseButtonDblClick:
+            // The second press of a double-click belongs to the handle and moves nothing.
+            state_ = State::Idle;
+            return false;
         default:
             return false;
     }
-    Q_UNUSED(watched);
 }
 
 ClickRelay::ClickRelay(QWidget* control, bool keepPresses)

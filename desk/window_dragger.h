@@ -7,9 +7,11 @@ class QWidget;
 
 namespace ledgerleaf {
 
-// Moves a frameless window with the mouse, as a title bar would: a left-button press on the
-// window's own surface or on one of the handles starts the move, and that press never reaches
-// the handle. Double-clicks and mouse moves still reach it.
+// Moves a frameless window with the mouse, as a title bar would. A left-button press on the
+// window's own surface or on one of the handles never reaches the handle; the window follows
+// the mouse only once it has moved past the platform's drag distance with the button held, so
+// a click or a double-click leaves the window where it is. Double-clicks and mouse moves
+// without a pending press still reach the handle.
 class WindowDragger : public QObject {
     Q_OBJECT
   public:
@@ -22,9 +24,12 @@ class WindowDragger : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    enum class State { Idle, Pressed, Moving };
+
     QWidget* window_;
-    bool dragging_ = false;
-    QPoint grabOffset_;
+    State state_ = State::Idle;
+    QPoint pressAt_;   // global position of the press
+    QPoint windowAt_;  // window position at the press
 };
 
 // Reports left-button presses and double-clicks on a control that has no such signals of its

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
@@ -344,6 +346,20 @@ void LunarCalendar::paintEvent(QPaintEvent*) {
     painter.setPen(kRule);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    paintFocus(painter);
+}
+
+void LunarCalendar::paintFocus(QPainter& painter) const {
+    // With the keyboard focus, the selected day carries the style's focus mark: the arrow
+    // keys move it.
+    if (!hasFocus())
+        return;
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = dayRect(selected_).adjusted(2, 2, -2, -2);
+    option.backgroundColor = kPaper;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 void LunarCalendar::paintHeader(QPainter& painter) const {

@@ -97,6 +97,7 @@ class LunarCalendar : public QWidget {
     // The arrow under a point; -1 for none.
     int arrowAt(QPoint point) const;
 
+    void paintFocus(QPainter& painter) const;
     void paintHeader(QPainter& painter) const;
     void paintWeekdays(QPainter& painter) const;
     void paintDay(QPainter& painter, QDate date, QRect cell) const;

@@ -29,6 +29,11 @@ void ColourPicker::paintEvent(QPaintEvent*) {
     }
 }
 
+void ColourPicker::mousePressEvent(QMouseEvent* event) {
+    // The press belongs to the swatch: it must not reach the window behind and move it.
+    event->accept();
+}
+
 void ColourPicker::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         pick();

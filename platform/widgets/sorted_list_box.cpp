@@ -1,5 +1,7 @@
 #include "platform/widgets/sorted_list_box.h"
 
+#include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
 
 namespace ledgerleaf {
@@ -39,6 +41,29 @@ SortedListBox::SortedListBox(QWidget* parent) : QListWidget(parent) {
         if (chosen.size() == 1)
             emit itemChosen(row(chosen.front()));
     });
+}
+
+void SortedListBox::paintEvent(QPaintEvent* event) {
+    QListWidget::paintEvent(event);
+    // An item shows the focus in a list that has items; an empty list shows it on its paper.
+    if (count() > 0 || !hasFocus())
+        return;
+    QPainter painter(viewport());
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+    option.backgroundColor = palette().color(QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
+void SortedListBox::focusInEvent(QFocusEvent* event) {
+    QListWidget::focusInEvent(event);
+    viewport()->update();
+}
+
+void SortedListBox::focusOutEvent(QFocusEvent* event) {
+    QListWidget::focusOutEvent(event);
+    viewport()->update();
 }
 
 void SortedListBox::addItemWithValue(const QString& text, int value) {

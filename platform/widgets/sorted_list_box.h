@@ -22,6 +22,11 @@ class SortedListBox : public QListWidget {
   signals:
     // The user chose the item in row `row` (click or keyboard).
     void itemChosen(int row);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 };
 
 }  // namespace ledgerleaf

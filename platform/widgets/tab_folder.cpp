@@ -8,16 +8,22 @@ namespace ledgerleaf {
 
 TabFolder::TabFolder(const QStringList& pageTitles, QWidget* parent)
     : QWidget(parent), bar_(new QTabBar(this)) {
+    // A press anywhere in the folder (a page, the strip beside the headers) belongs to the
+    // folder; it never travels on to the window behind it.
+    setAttribute(Qt::WA_NoMousePropagation);
     bar_->setDrawBase(false);
     bar_->setAutoFillBackground(false);
-    bar_->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { background: rgb(232,220,196); color: rgb(70,45,25);"
-        " border: 1px solid rgb(150,118,84); border-bottom: none; padding: 1px 7px;"
-        " border-top-left-radius: 3px; border-top-right-radius: 3px; margin-right: 1px; }"
-        "QTabBar::tab:selected { background: rgb(250,245,232); }"
-        "QTabBar::tab:!selected { margin-top: 2px; }"));
+    bar_->setStyleSheet(
+        QStringLiteral(
+            "QTabBar::tab { background: rgb(232,220,196); color: rgb(70,45,25);"
+            " border: 1px solid rgb(150,118,84); border-bottom: none; padding: 1px 7px;"
+            " border-top-left-radius: 3px; border-top-right-radius: 3px; margin-right: 1px; }"
+            "QTabBar::tab:selected { background: %1; }"
+            "QTabBar::tab:!selected { margin-top: 2px; }")
+            .arg(kPageColour.name()));
     bar_->setExpanding(false);
-    bar_->setFocusPolicy(Qt::TabFocus);
+    // A folder with a single page has nothing to switch to from the keyboard.
+    bar_->setFocusPolicy(pageTitles.size() > 1 ? Qt::TabFocus : Qt::NoFocus);
     for (const QString& title : pageTitles) {
         bar_->addTab(title);
         auto* page = new QWidget(this);
@@ -60,7 +66,7 @@ void TabFolder::resizeEvent(QResizeEvent* event) {
 void TabFolder::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect frame(0, kHeaderHeight - 1, width() - 1, height() - kHeaderHeight);
-    p.fillRect(frame, palette().window());
+    p.fillRect(frame, kPageColour);
     p.setPen(palette().color(QPalette::Dark));
     p.drawRect(frame);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QStringList>
 #include <QWidget>
 
@@ -23,6 +24,8 @@ class TabFolder : public QWidget {
 
     // Height of the header row.
     static constexpr int kHeaderHeight = 20;
+    // The paper of the pages, also the colour of the selected page's header.
+    static constexpr QColor kPageColour{250, 245, 232};
 
   signals:
     void currentChanged(int index);

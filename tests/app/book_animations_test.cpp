@@ -91,6 +91,24 @@ TEST_F(BookAnimationsTest, CollapseAndRestoreKeepEverythingOfTheDesk) {
     EXPECT_FALSE(program.exit.ended());
 }
 
+TEST_F(BookAnimationsTest, AfterEveryRestoreTheEditorTakesTheKeys) {
+    start();
+    if (HasFatalFailure())
+        return;
+    auto* editor = desk->findChild<QPlainTextEdit*>(QStringLiteral("备忘编辑框"));
+    EXPECT_EQ(desk->focusWidget(), editor);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // The mouse over the calendar has given it the focus before the diary is put away.
+        desk->findChild<QWidget*>(QStringLiteral("日历"))->setFocus(Qt::MouseFocusReason);
+        sequence->animations()->collapse_desk();
+        QTest::mousePress(bar, Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(desk->isVisible());
+        EXPECT_EQ(desk->focusWidget(), editor);
+    }
+}
+
 TEST_F(BookAnimationsTest, TheBookendBarCannotBeClosedWhileTheDiaryIsAway) {
     start();
     if (HasFatalFailure())

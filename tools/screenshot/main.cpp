@@ -3,9 +3,9 @@
 //
 //     QT_QPA_PLATFORM=offscreen build/tools/screenshot/ledgerleaf-screenshot OUTDIR
 //
-// Writes cover-splash.png, cover-password.png, desk-empty.png, desk-long-memo.png and
-// desk-picture.png and help.png. The desk pictures show the window's outline (cut-away
-// parts transparent).
+// Writes cover-splash.png, cover-password.png, desk-empty.png, desk-long-memo.png,
+// desk-search.png, desk-picture.png and help.png. The desk pictures show the window's outline
+// (cut-away parts transparent).
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -24,6 +25,7 @@
 #include "platform/program_exit.h"
 #include "platform/scripted_clock.h"
 #include "platform/scripted_dialogs.h"
+#include "platform/widgets/tab_folder.h"
 #include "store/memo_database.h"
 #include "store/record_facility.h"
 
@@ -128,6 +130,14 @@ int main(int argc, char** argv) {
     {
         DeskWindow desk(DeskServices{db, dialogs, clock, exit, dir, 0});
         ok &= save(desk, out + "/desk-long-memo.png");
+    }
+    {
+        // The search page after a search that found every day of the month.
+        DeskWindow desk(DeskServices{db, dialogs, clock, exit, dir, 0});
+        desk.controls().listFolder->setCurrentIndex(1);
+        desk.controls().searchEdit->setText(QStringLiteral("三月"));
+        desk.controls().searchButton->click();
+        ok &= save(desk, out + "/desk-search.png");
     }
     {
         // The help text shipped beside the program, when it is built; else the notice shows.
