@@ -80,15 +80,15 @@ bool XlsxSpreadsheet::write(const fs::path& file) const {
     return ok && closed == LXW_NO_ERROR;
 }
 
-bool XlsxSpreadsheet::finish(const fs::path& exportFolder) {
+FinishedWorkbook XlsxSpreadsheet::finish(const fs::path& exportFolder) {
     if (!open_)
-        return true;
+        return {};
     const std::string stem = utf8FromPath(exportFolder.filename());
     const fs::path temp = exportFolder / pathFromUtf8(stem + ".xlsx.part");
     std::error_code error;
     if (!write(temp)) {
         fs::remove(temp, error);
-        return false;
+        return {false, {}};
     }
     for (int attempt = 1; attempt <= kMaxNameTries; ++attempt) {
         const fs::path target = candidateName(exportFolder, stem, attempt);
@@ -96,15 +96,15 @@ bool XlsxSpreadsheet::finish(const fs::path& exportFolder) {
             continue;
         if (renameNoReplace(temp, target)) {
             savedFile_ = target;
-            if (openFile_)
-                openFile_(target);
-            return true;
+            if (openFile_ && !openFile_(target))
+                openFile_(exportFolder);
+            return {true, target};
         }
         if (!pathExists(target))
             break;  // the rename failed for another reason than a name taken meanwhile
     }
     fs::remove(temp, error);
-    return false;
+    return {false, {}};
 }
 
 }  // namespace ledgerleaf

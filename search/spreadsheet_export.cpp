@@ -1,6 +1,7 @@
 #include "search/spreadsheet_export.h"
 
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "core/date_time.h"
@@ -44,9 +45,29 @@ constexpr const char* kResultsDone =
     "搜索结果数据导出完毕！请查看生成的EXCEL表格并自行保存或处理。\r\n"
     "所有配图已存入本程序所在文件夹中以搜索时间命名的文件夹下。";
 
+// The line that closes a message when the workbook is a file, followed by its full path.
+constexpr const char* kWorkbookSavedAs = "EXCEL表格已保存为：";
+// The same after a stop half-way: the rows written until then are in the file.
+constexpr const char* kPartSavedAs = "已导出的部分已保存为：";
+
 constexpr const char* kAllFolderSuffix = "-导出全库图片";
 constexpr const char* kResultsFolderSuffix = "-导出搜索结果图片";
 constexpr const char* kPictureHint = "当日图片请至本程序所在文件夹中查看";
+
+// Tries for a free results folder name before giving up.
+constexpr int kMaxFolderTries = 1000;
+
+std::string withPathLine(const char* text, const char* lead, const FinishedWorkbook& workbook) {
+    std::string out = text;
+    if (workbook.kept && !workbook.file.empty())
+        out += std::string("\r\n") + lead + utf8FromPath(workbook.file);
+    return out;
+}
+
+std::string folderIsAFile(const std::string& name) {
+    return "无法建立导出目录：本程序所在文件夹中已有一个名为“" + name +
+           "”的文件。\r\n本次导出已停止，该文件未作任何改动。请将它改名或移走后再导出。";
+}
 
 std::string cell(char column, int row) {
     return std::string(1, column) + std::to_string(row);
@@ -69,14 +90,25 @@ SpreadsheetExport::SpreadsheetExport(Services services) : s_(std::move(services)
 
 SpreadsheetExport::~SpreadsheetExport() = default;
 
-void SpreadsheetExport::tell(const char* text) {
+void SpreadsheetExport::tell(const std::string& text) {
     s_.dialogs.message(text, kAttention);
 }
 
-void SpreadsheetExport::fatal(const char* text) {
+void SpreadsheetExport::fatal(const std::string& text) {
     tell(text);
     s_.db.close_all();
     s_.exit.end(0);
+}
+
+void SpreadsheetExport::fatalKeepingRows(const char* text, int lastRow, const fs::path& folder) {
+    // With a live spreadsheet program the rows stay on screen; a workbook file is saved now,
+    // so the rows written until the stop are not lost with the program.
+    FinishedWorkbook workbook{false, {}};
+    if (sheet_) {
+        sheet_->autofit(cell('c', lastRow));
+        workbook = sheet_->finish(folder);
+    }
+    fatal(withPathLine(text, kPartSavedAs, workbook));
 }
 
 void SpreadsheetExport::openSheet() {
@@ -107,18 +139,22 @@ bool SpreadsheetExport::writeRow(int row, const fs::path& folder) {
     const std::string name = dateTimeText(date) + "配图." + fileNameSafe(db.read_extension());
     const std::string_view bytes(reinterpret_cast<const char*>(picture.data()), picture.size());
     if (!writeWholeFile(folder / pathFromUtf8(name), bytes)) {
-        fatal(kPictureFailed);
+        fatalKeepingRows(kPictureFailed, row, folder);
         return false;
     }
     return true;
 }
 
-void SpreadsheetExport::finishSheet(int lastRow, const fs::path& folder) {
-    if (!sheet_)
-        return;
-    sheet_->autofit(cell('c', lastRow));
-    if (!sheet_->finish(folder))
-        tell(kWorkbookNotSaved);
+std::string SpreadsheetExport::finishSheet(int lastRow, const fs::path& folder,
+                                           const char* closing) {
+    FinishedWorkbook workbook;
+    if (sheet_) {
+        sheet_->autofit(cell('c', lastRow));
+        workbook = sheet_->finish(folder);
+        if (!workbook)
+            tell(kWorkbookNotSaved);
+    }
+    return withPathLine(closing, kWorkbookSavedAs, workbook);
 }
 
 void SpreadsheetExport::removeTempCopy() {
@@ -153,9 +189,18 @@ void SpreadsheetExport::export_all() {
 
     openSheet();
     // Named once: an export that runs past midnight keeps its folder.
-    const fs::path folder =
-        s_.programDir / pathFromUtf8(dateText(s_.clock.today()) + kAllFolderSuffix);
+    const std::string folderName = dateText(s_.clock.today()) + kAllFolderSuffix;
+    const fs::path folder = s_.programDir / pathFromUtf8(folderName);
     const bool reused = pathExists(folder);
+    std::error_code error;
+    if (reused && !fs::is_directory(folder, error)) {
+        // A file of the folder's name is the user's: it is neither taken for the folder nor
+        // touched, and the export stops without ending the program.
+        tell(folderIsAFile(folderName));
+        removeTempCopy();
+        facility.set_current(kMemoDatabaseName);
+        return;
+    }
     if (reused) {
         const MessageAnswer again =
             s_.dialogs.message(kAgainToday, kAttention, MessageButtons::YesNo);
@@ -176,19 +221,35 @@ void SpreadsheetExport::export_all() {
             return;
         facility.skip();
     }
-    finishSheet(count + 1, folder);
+    const std::string closing =
+        finishSheet(count + 1, folder, reused ? kAllDoneFolderReused : kAllDoneFolderCreated);
 
     removeTempCopy();
     facility.set_current(kMemoDatabaseName);
-    tell(reused ? kAllDoneFolderReused : kAllDoneFolderCreated);
+    tell(closing);
+}
+
+std::optional<fs::path> SpreadsheetExport::createResultsFolder(double moment) {
+    const std::string stem = dateTimeText(moment) + kResultsFolderSuffix;
+    for (int attempt = 1; attempt <= kMaxFolderTries; ++attempt) {
+        std::string name = stem;
+        if (attempt > 1)
+            name += " (" + std::to_string(attempt) + ")";
+        const fs::path folder = s_.programDir / pathFromUtf8(name);
+        if (createFolder(folder))
+            return folder;
+        // Another export of the same second (or anything else) holds the name: the next one.
+        if (!pathExists(folder))
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void SpreadsheetExport::export_results(const std::vector<std::optional<int>>& recordNumbers) {
     const double moment = s_.clock.now();
     openSheet();
-    const fs::path folder =
-        s_.programDir / pathFromUtf8(dateTimeText(moment) + kResultsFolderSuffix);
-    if (!createFolder(folder)) {
+    const std::optional<fs::path> folder = createResultsFolder(moment);
+    if (!folder) {
         fatal(kFolderFailed);
         return;
     }
@@ -198,11 +259,10 @@ void SpreadsheetExport::export_results(const std::vector<std::optional<int>>& re
         if (!number || *number < 1 || *number > count)
             continue;
         s_.db.go_to_record(*number);
-        if (!writeRow(++row, folder))
+        if (!writeRow(++row, *folder))
             return;
     }
-    finishSheet(row, folder);
-    tell(kResultsDone);
+    tell(finishSheet(row, *folder, kResultsDone));
 }
 
 }  // namespace ledgerleaf

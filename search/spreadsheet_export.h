@@ -25,7 +25,9 @@ class ProgramExit;
 // picture never lands outside the export folder.
 //
 // Failures that leave the export in doubt show their message, close all databases and end the
-// program with exit code 0 through ProgramExit. The memo database ("ledgerleaf") is the current
+// program with exit code 0 through ProgramExit; a stop half-way first saves a workbook file with
+// the rows written so far and names it in the message. When the workbook is a file, the closing
+// message ends with a line naming its full path. The memo database ("ledgerleaf") is the current
 // database again after every export that does not end the program.
 class SpreadsheetExport {
   public:
@@ -46,13 +48,15 @@ class SpreadsheetExport {
     // Every record of the memo database in date order, read from a copy sorted by date
     // (temp.edb / temp.edt under the alias "temp", deleted afterwards); a protected copy asks
     // for the password. The pictures go to "<date text of today>-导出全库图片", one folder per
-    // day, reused after the user agrees.
+    // day, reused after the user agrees; a file of that name stops the export with a message and
+    // stays untouched.
     void export_all();
 
     // The days of the search result list, in list order: `recordNumbers` holds the record
     // number each list item carries. Items without one (the list's message items) and numbers
     // that no longer name a record are skipped, so every row is a real day. The pictures go to
-    // a new folder "<date-time text of the moment>-导出搜索结果图片".
+    // a new folder "<date-time text of the moment>-导出搜索结果图片"; when that name is taken
+    // (two exports in one second), the first free one of "... (2)", "... (3)", ...
     void export_results(const std::vector<std::optional<int>>& recordNumbers);
 
   private:
@@ -60,10 +64,15 @@ class SpreadsheetExport {
     // Writes row `row` of the sheet from the record under the cursor of the current database;
     // false when the program was ended.
     bool writeRow(int row, const std::filesystem::path& folder);
-    void finishSheet(int lastRow, const std::filesystem::path& folder);
+    // Fits and hands over the workbook; the closing message `closing`, with the workbook's path
+    // when it is a file.
+    std::string finishSheet(int lastRow, const std::filesystem::path& folder, const char* closing);
+    std::optional<std::filesystem::path> createResultsFolder(double moment);
     void removeTempCopy();
-    void fatal(const char* text);
-    void tell(const char* text);
+    void fatal(const std::string& text);
+    // The stop half-way: the rows up to `lastRow` are saved first where the workbook is a file.
+    void fatalKeepingRows(const char* text, int lastRow, const std::filesystem::path& folder);
+    void tell(const std::string& text);
 
     Services s_;
     // Kept from one export to the next, as the spreadsheet program stays open with it.

@@ -241,8 +241,42 @@ TEST_F(XlsxSpreadsheetTest, AWorkbookThatCannotBeOpenedIsStillKept) {
     XlsxSpreadsheet noProgram([](const fs::path&) { return false; });
     noProgram.open();
     noProgram.setCellText("a1", "日期");
-    EXPECT_TRUE(noProgram.finish(folder()));
+    const FinishedWorkbook finished = noProgram.finish(folder());
+    EXPECT_TRUE(finished);
     EXPECT_TRUE(fs::exists(noProgram.savedFile()));
+    EXPECT_EQ(finished.file, noProgram.savedFile()) << "the closing message names it";
+}
+
+// The workbook is opened with the desktop's program; where none takes .xlsx files, the export
+// folder is shown instead; where that fails too, nothing more is tried.
+TEST_F(XlsxSpreadsheetTest, WithoutAProgramForWorkbooksTheFolderIsShown) {
+    const fs::path book = folder() / pathFromUtf8("2011年4月10日-导出全库图片.xlsx");
+    struct Case {
+        const char* what;
+        bool workbookOpens;
+        bool folderOpens;
+        std::vector<fs::path> tried;
+    };
+    const Case cases[] = {
+        {"program for workbooks", true, true, {book}},
+        {"file manager only", false, true, {book, folder()}},
+        {"nothing", false, false, {book, folder()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(book);
+        std::vector<fs::path> tried;
+        XlsxSpreadsheet sheet([&](const fs::path& p) {
+            tried.push_back(p);
+            return p.extension() == ".xlsx" ? c.workbookOpens : c.folderOpens;
+        });
+        sheet.open();
+        sheet.setCellText("a1", "日期");
+        const FinishedWorkbook finished = sheet.finish(folder());
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(finished.file, book);
+        EXPECT_EQ(tried, c.tried);
+    }
 }
 
 }  // namespace

@@ -129,6 +129,8 @@ class SpreadsheetExportTest : public ::testing::Test {
     std::vector<SpreadsheetCall> calls;
     std::function<void(const SpreadsheetCall&)> hook;
     bool finishSucceeds = true;
+    // Given, the spreadsheet acts as a workbook saved under this name in the export folder.
+    std::string savedName;
     SpreadsheetExport exporter{{db, dialogs, clock, exit, dir.path(), [this] {
                                     return std::make_unique<RecordingSpreadsheet>(
                                         calls,
@@ -136,7 +138,7 @@ class SpreadsheetExportTest : public ::testing::Test {
                                             if (hook)
                                                 hook(c);
                                         },
-                                        finishSucceeds);
+                                        finishSucceeds, savedName);
                                 }}};
 };
 
@@ -393,14 +395,126 @@ TEST_F(SpreadsheetExportTest, ResultsFollowTheListOrderAndSkipItemsWithoutARecor
     EXPECT_EQ(calls[calls.size() - 7].kind, Kind::Released);
 }
 
+TEST_F(SpreadsheetExportTest, AFileWorkbookIsNamedOnALineOfItsOwnAfterTheClosingMessage) {
+    addDay(day(2011, 4, 5), "樱花", "PNG bytes", "png");
+    struct Case {
+        const char* what;
+        std::string savedName;  // empty: the workbook lives in the spreadsheet program
+        bool results;
+        std::string message;
+    };
+    const std::string resultsBook = std::string(kResultsFolder) + ".xlsx";
+    const std::string allBook = std::string(kAllFolder) + ".xlsx";
+    const Case cases[] = {
+        {"automation, results", "", true, kResultsDone},
+        {"file, results", resultsBook, true,
+         std::string(kResultsDone) + "\r\nEXCEL表格已保存为：" +
+             utf8FromPath(dir.file(kResultsFolder) / pathFromUtf8(resultsBook))},
+        {"automation, whole", "", false, kAllDoneCreated},
+        {"file, whole", allBook, false,
+         std::string(kAllDoneReused) + "\r\nEXCEL表格已保存为：" +
+             utf8FromPath(dir.file(kAllFolder) / pathFromUtf8(allBook))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        savedName = c.savedName;
+        fs::remove_all(dir.file(kResultsFolder));
+        dialogs.clear();
+        if (!c.results && fs::exists(dir.file(kAllFolder)))
+            dialogs.expectMessage(MessageAnswer::Yes);
+        dialogs.expectMessage();
+        if (c.results)
+            exporter.export_results({1});
+        else
+            exporter.export_all();
+        EXPECT_EQ(dialogs.texts().back(), c.message);
+        EXPECT_THAT(dialogs.unexpected(), IsEmpty());
+    }
+}
+
+TEST_F(SpreadsheetExportTest, AResultsFolderNameThatIsTakenGetsTheNextFreeOne) {
+    addDay(day(2011, 4, 5), "樱花", "PNG bytes", "png");
+    const std::string taken = kResultsFolder;
+    fs::create_directory(dir.file(taken));
+    fs::create_directory(dir.file(taken + " (2)"));
+    test::writeFileBytes(dir.file(taken + " (3)"), "a file of the user's");
+    dialogs.expectMessage();
+    exporter.export_results({1});
+
+    const std::string mine = taken + " (4)";
+    EXPECT_EQ(files(mine),
+              (std::map<std::string, std::string>{{"2011年4月5日配图.png", "PNG bytes"}}));
+    EXPECT_EQ(files(taken), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(test::readFileBytes(dir.file(taken + " (3)")), "a file of the user's");
+    EXPECT_THAT(steps(), ElementsAre(opened(), autofit("c2"), finishIn(mine)));
+    EXPECT_THAT(dialogs.texts(), ElementsAre(kResultsDone));
+    EXPECT_FALSE(exit.ended());
+    EXPECT_TRUE(memoDatabaseCurrent());
+}
+
+TEST_F(SpreadsheetExportTest, AFileWithTheDaysFolderNameStopsTheExportAndStaysUntouched) {
+    addDay(day(2011, 4, 5), "樱花", "PNG bytes", "png");
+    test::writeFileBytes(dir.file(kAllFolder), "a file of the user's");
+    dialogs.expectMessage();
+    exporter.export_all();
+
+    ASSERT_EQ(dialogs.texts().size(), 1u);
+    EXPECT_THAT(dialogs.texts()[0], ::testing::HasSubstr(std::string("“") + kAllFolder + "”"));
+    EXPECT_THAT(dialogs.texts()[0], ::testing::StartsWith("无法建立导出目录"));
+    EXPECT_EQ(test::readFileBytes(dir.file(kAllFolder)), "a file of the user's");
+    for (const SpreadsheetCall& call : calls)
+        EXPECT_NE(call.kind, Kind::Finish);
+    EXPECT_FALSE(exit.ended());
+    EXPECT_FALSE(tempCopyOnDisk());
+    EXPECT_TRUE(memoDatabaseCurrent());
+}
+
+// A stop half-way keeps the rows written until then: a workbook file is saved into the export
+// folder and named in the message; with a live spreadsheet program the message stays as it is.
+TEST_F(SpreadsheetExportTest, AStopHalfWaySavesTheRowsSoFarFirst) {
+    addDay(day(2011, 4, 5), "一", "first", "png");
+    addDay(day(2011, 4, 6), "二", "second", "png");
+    addDay(day(2011, 4, 7), "三", "third", "png");
+    fs::create_directory(dir.file(kAllFolder));
+    fs::create_directory(dir.file(kAllFolder) / pathFromUtf8("2011年4月6日配图.png"));
+    const std::string book = std::string(kAllFolder) + ".xlsx";
+
+    for (const std::string& name : {std::string(), book}) {
+        SCOPED_TRACE(name.empty() ? "automation" : "file");
+        ScriptedProgramExit stopped;
+        RecordFacility f(dir.path(), KdfParams{1, 8u << 10});
+        MemoDatabase d(f, dir.path());
+        ASSERT_TRUE(d.db_open());
+        calls.clear();
+        ScriptedDialogs boxes;
+        boxes.expectMessage(MessageAnswer::Yes);
+        boxes.expectMessage();
+        SpreadsheetExport run{{d, boxes, clock, stopped, dir.path(), [this, name] {
+                                   return std::make_unique<RecordingSpreadsheet>(calls, nullptr,
+                                                                                 true, name);
+                               }}};
+        run.export_all();
+
+        EXPECT_TRUE(stopped.ended());
+        EXPECT_EQ(boxes.texts().back(),
+                  name.empty() ? std::string("导出数据时遇到问题，程序将退出！")
+                               : "导出数据时遇到问题，程序将退出！\r\n已导出的部分已保存为：" +
+                                     utf8FromPath(dir.file(kAllFolder) / pathFromUtf8(book)));
+        EXPECT_THAT(steps(), ElementsAre(opened(), autofit("c3"), finishIn(kAllFolder)));
+        EXPECT_EQ(cells().size(), 9u) << "the header and the rows up to the stop";
+        EXPECT_FALSE(f.has_current());
+    }
+}
+
 // Each fatal stop: its message, all databases closed, the program ended with exit code 0, and
-// no workbook handed over.
+// no workbook handed over unless rows were written.
 struct FatalCase {
     const char* what;
     std::function<void(SpreadsheetExportTest&)> arrange;
     bool results;                        // the search-results export, else the whole one
     std::vector<MessageAnswer> answers;  // to the boxes shown, in order
     std::vector<std::string> texts;
+    bool rowsWritten = false;  // the stop came after rows were written: they are handed over
 };
 
 void PrintTo(const FatalCase& c, std::ostream* out) {
@@ -430,8 +544,10 @@ TEST_P(FatalStopTest, ShowsItsMessageClosesAllDatabasesAndEndsTheProgram) {
     EXPECT_FALSE(facility.has_current());
     EXPECT_FALSE(facility.is_open(kMemoDatabaseName));
     EXPECT_FALSE(facility.is_open("temp"));
+    int finished = 0;
     for (const SpreadsheetCall& call : calls)
-        EXPECT_NE(call.kind, Kind::Finish);
+        finished += call.kind == Kind::Finish;
+    EXPECT_EQ(finished, c.rowsWritten ? 1 : 0);
 }
 
 const char* const kPictureFailed = "导出数据时遇到问题，程序将退出！";
@@ -452,7 +568,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   false,
                   {MessageAnswer::Yes, MessageAnswer::Ok},
-                  {kAgain, kPictureFailed}},
+                  {kAgain, kPictureFailed},
+                  true},
         FatalCase{"results picture cannot be written",
                   [](SpreadsheetExportTest& t) {
                       t.hook = [&t](const SpreadsheetCall& call) {
@@ -463,13 +580,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   true,
                   {MessageAnswer::Ok},
-                  {kPictureFailed}},
-        FatalCase{
-            "results folder exists already",
-            [](SpreadsheetExportTest& t) { fs::create_directory(t.dir.file(kResultsFolder)); },
-            true,
-            {MessageAnswer::Ok},
-            {kFolderFailed}},
+                  {kPictureFailed},
+                  true},
         FatalCase{"day's folder cannot be created",
                   [](SpreadsheetExportTest& t) {
                       // A dangling link holds the name: nothing exists there, and no folder can
