@@ -20,6 +20,8 @@ namespace {
 // The widest column the spreadsheet program allows, and the width of a new column.
 constexpr double kMaxColumnWidth = 255;
 constexpr double kDefaultColumnWidth = LXW_DEF_COL_WIDTH;
+// The text width that gives the widest column (one is added for the margin).
+constexpr int kWidestText = static_cast<int>(kMaxColumnWidth) - 1;
 // Tries for a free workbook name before giving up.
 constexpr int kMaxNameTries = 1000;
 
@@ -65,8 +67,10 @@ bool XlsxSpreadsheet::write(const fs::path& file) const {
         ok = worksheet_write_string(sheet, static_cast<lxw_row_t>(at.row),
                                     static_cast<lxw_col_t>(at.column), stored.c_str(),
                                     nullptr) == LXW_NO_ERROR;
+        // A column that reached the widest width looks at no more texts.
         int& width = widths[at.column];
-        width = std::max(width, textDisplayWidth(text));
+        if (fitColumns_ && width < kWidestText)
+            width = std::max(width, textDisplayWidth(text, kWidestText));
     }
     if (ok && fitColumns_) {
         for (const auto& [column, width] : widths) {

@@ -1,5 +1,6 @@
 #include "search/spreadsheet_export.h"
 
+#include <algorithm>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "core/utf8_path.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/file_batch.h"
 #include "platform/file_system.h"
 #include "platform/program_exit.h"
 #include "store/memo_database.h"
@@ -20,19 +22,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kAttention = "注意！";
-constexpr const char* kTempAlias = "temp";
-constexpr const char* kTempTable = "temp.edb";
-constexpr const char* kTempMemoFile = "temp.edt";
 
-constexpr const char* kSortFailed = "临时库生成失败，程序退出";
 constexpr const char* kPasswordPrompt = "您的数据库已经加密，请输入密码使导出工作能够继续...";
 constexpr const char* kPasswordTitle = "输入原密码";
 constexpr const char* kWrongPassword = "密码错误！请重新输入...";
-constexpr const char* kTempOpenFailed = "临时库打开失败，程序中断并退出";
 constexpr const char* kAgainToday = "发现您今天已经导出过一次全库图片，是否要再导出一次？";
 constexpr const char* kFolderFailed = "建立导出目录失败！程序将退出";
 constexpr const char* kPictureFailed = "导出数据时遇到问题，程序将退出！";
-constexpr const char* kTempDeleteFailed = "临时文件删除失败";
 constexpr const char* kWorkbookNotSaved =
     "EXCEL表格文件保存失败！请检查导出文件夹能否写入及磁盘空间是否足够。";
 constexpr const char* kAllDoneFolderReused =
@@ -124,7 +120,7 @@ void SpreadsheetExport::openSheet() {
     sheet_->setCellText("c1", "当日配图");
 }
 
-bool SpreadsheetExport::writeRow(int row, const fs::path& folder) {
+bool SpreadsheetExport::writeRow(int row, const fs::path& folder, FileBatch& pictures) {
     MemoDatabase& db = s_.db;
     const double date = db.read_date();
     const std::string memo = db.read_memo();
@@ -138,54 +134,42 @@ bool SpreadsheetExport::writeRow(int row, const fs::path& folder) {
     const Bytes picture = db.read_picture();
     const std::string name = dateTimeText(date) + "配图." + fileNameSafe(db.read_extension());
     const std::string_view bytes(reinterpret_cast<const char*>(picture.data()), picture.size());
-    if (!writeWholeFile(folder / pathFromUtf8(name), bytes)) {
+    if (!pictures.write(folder / pathFromUtf8(name), bytes)) {
         fatalKeepingRows(kPictureFailed, row, folder);
         return false;
     }
     return true;
 }
 
-std::string SpreadsheetExport::finishSheet(int lastRow, const fs::path& folder,
-                                           const char* closing) {
+std::string SpreadsheetExport::finishExport(int lastRow, const fs::path& folder,
+                                            FileBatch& pictures, const char* closing) {
+    // The picture files go to the disk while the workbook is written.
+    pictures.startFlush();
     FinishedWorkbook workbook;
     if (sheet_) {
         sheet_->autofit(cell('c', lastRow));
         workbook = sheet_->finish(folder);
-        if (!workbook)
-            tell(kWorkbookNotSaved);
     }
+    if (!pictures.waitFlushed()) {
+        fatal(withPathLine(kPictureFailed, kPartSavedAs, workbook));
+        return {};
+    }
+    if (!workbook)
+        tell(kWorkbookNotSaved);
     return withPathLine(closing, kWorkbookSavedAs, workbook);
 }
 
-void SpreadsheetExport::removeTempCopy() {
-    s_.db.facility().close(kTempAlias);
-    bool deleted = deleteFile(s_.programDir / pathFromUtf8(kTempTable));
-    if (deleted)
-        deleted = deleteFile(s_.programDir / pathFromUtf8(kTempMemoFile));
-    if (!deleted)
-        tell(kTempDeleteFailed);
-}
-
 void SpreadsheetExport::export_all() {
-    RecordFacility& facility = s_.db.facility();
-    const std::string tempTable = utf8FromPath(s_.programDir / pathFromUtf8(kTempTable));
-
-    if (!facility.sort_to_file(tempTable, kFieldDate)) {
-        fatal(kSortFailed);
-        return;
-    }
-    if (facility.is_encrypted(tempTable)) {
+    MemoDatabase& db = s_.db;
+    RecordFacility& facility = db.facility();
+    // A protected diary is exported only for someone who knows its password.
+    if (facility.is_encrypted(kMemoDatabaseName)) {
         const std::optional<std::string> typed = s_.dialogs.input(kPasswordPrompt, kPasswordTitle);
-        if (!facility.open(tempTable, std::string(kTempAlias), typed.value_or(std::string()))) {
+        if (!facility.check_password(kMemoDatabaseName, typed.value_or(std::string()))) {
             tell(kWrongPassword);
-            facility.set_current(kMemoDatabaseName);
             return;
         }
-    } else if (!facility.open(tempTable, std::string(kTempAlias))) {
-        fatal(kTempOpenFailed);
-        return;
     }
-    facility.set_current(kTempAlias);
 
     openSheet();
     // Named once: an export that runs past midnight keeps its folder.
@@ -197,36 +181,41 @@ void SpreadsheetExport::export_all() {
         // A file of the folder's name is the user's: it is neither taken for the folder nor
         // touched, and the export stops without ending the program.
         tell(folderIsAFile(folderName));
-        removeTempCopy();
-        facility.set_current(kMemoDatabaseName);
         return;
     }
     if (reused) {
         const MessageAnswer again =
             s_.dialogs.message(kAgainToday, kAttention, MessageButtons::YesNo);
-        if (again != MessageAnswer::Yes) {
-            removeTempCopy();
-            facility.set_current(kMemoDatabaseName);
+        if (again != MessageAnswer::Yes)
             return;
-        }
     } else if (!createFolder(folder)) {
         fatal(kFolderFailed);
         return;
     }
 
-    facility.go_first();
-    const int count = facility.record_count();
-    for (int k = 1; k <= count; ++k) {
-        if (!writeRow(k + 1, folder))
-            return;
-        facility.skip();
-    }
-    const std::string closing =
-        finishSheet(count + 1, folder, reused ? kAllDoneFolderReused : kAllDoneFolderCreated);
+    // The records in date order (ties in record order), read from the diary itself; the
+    // cursor goes back where it stood.
+    std::vector<std::pair<double, int>> order;
+    order.reserve(static_cast<std::size_t>(db.record_count()));
+    db.for_each_summary([&](const RecordSummary& record) {
+        order.emplace_back(clampDateTime(record.date), record.number);
+    });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const int cursor = db.record_number();
 
-    removeTempCopy();
-    facility.set_current(kMemoDatabaseName);
-    tell(closing);
+    FileBatch pictures;
+    int row = 1;
+    for (const auto& [date, number] : order) {
+        db.go_to_record(number);
+        if (!writeRow(++row, folder, pictures))
+            return;
+    }
+    db.go_to_record(cursor);
+    const std::string closing =
+        finishExport(row, folder, pictures, reused ? kAllDoneFolderReused : kAllDoneFolderCreated);
+    if (!closing.empty())
+        tell(closing);
 }
 
 std::optional<fs::path> SpreadsheetExport::createResultsFolder(double moment) {
@@ -254,15 +243,18 @@ void SpreadsheetExport::export_results(const std::vector<std::optional<int>>& re
         return;
     }
     const int count = s_.db.record_count();
+    FileBatch pictures;
     int row = 1;
     for (const std::optional<int>& number : recordNumbers) {
         if (!number || *number < 1 || *number > count)
             continue;
         s_.db.go_to_record(*number);
-        if (!writeRow(++row, *folder))
+        if (!writeRow(++row, *folder, pictures))
             return;
     }
-    tell(finishSheet(row, *folder, kResultsDone));
+    const std::string closing = finishExport(row, *folder, pictures, kResultsDone);
+    if (!closing.empty())
+        tell(closing);
 }
 
 }  // namespace ledgerleaf

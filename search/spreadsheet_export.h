@@ -12,6 +12,7 @@ namespace ledgerleaf {
 
 class Clock;
 class Dialogs;
+class FileBatch;
 class MemoDatabase;
 class ProgramExit;
 
@@ -45,11 +46,10 @@ class SpreadsheetExport {
     SpreadsheetExport(const SpreadsheetExport&) = delete;
     SpreadsheetExport& operator=(const SpreadsheetExport&) = delete;
 
-    // Every record of the memo database in date order, read from a copy sorted by date
-    // (temp.edb / temp.edt under the alias "temp", deleted afterwards); a protected copy asks
-    // for the password. The pictures go to "<date text of today>-导出全库图片", one folder per
-    // day, reused after the user agrees; a file of that name stops the export with a message and
-    // stays untouched.
+    // Every record of the memo database in date order (equal dates in record order), read
+    // from the diary itself in that order; a protected diary asks for its password first. The
+    // pictures go to "<date text of today>-导出全库图片", one folder per day, reused after the user
+    // agrees; a file of that name stops the export with a message and stays untouched.
     void export_all();
 
     // The days of the search result list, in list order: `recordNumbers` holds the record
@@ -63,12 +63,14 @@ class SpreadsheetExport {
     void openSheet();
     // Writes row `row` of the sheet from the record under the cursor of the current database;
     // false when the program was ended.
-    bool writeRow(int row, const std::filesystem::path& folder);
-    // Fits and hands over the workbook; the closing message `closing`, with the workbook's path
-    // when it is a file.
-    std::string finishSheet(int lastRow, const std::filesystem::path& folder, const char* closing);
+    // `pictures` takes the picture file.
+    bool writeRow(int row, const std::filesystem::path& folder, FileBatch& pictures);
+    // Fits and hands over the workbook while the picture files go to the disk. Gives the
+    // closing message `closing`, with the workbook's path when it is a file; nothing when the
+    // program was ended.
+    std::string finishExport(int lastRow, const std::filesystem::path& folder, FileBatch& pictures,
+                             const char* closing);
     std::optional<std::filesystem::path> createResultsFolder(double moment);
-    void removeTempCopy();
     void fatal(const std::string& text);
     // The stop half-way: the rows up to `lastRow` are saved first where the workbook is a file.
     void fatalKeepingRows(const char* text, int lastRow, const std::filesystem::path& folder);

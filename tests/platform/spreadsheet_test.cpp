@@ -81,6 +81,14 @@ TEST(XlsxCellTextTest, KeepsWhatTheSpreadsheetWouldMisread) {
          "a\xEF\xBF\xBD"
          "b"},
         {"empty", "", ""},
+        {"U+FFFF", "a\xef\xbf\xbf", "a\xEF\xBF\xBD"},
+        {"U+FFFE", "\xef\xbf\xbe", "\xEF\xBF\xBD"},
+        {"U+FFFD stays", "\xef\xbf\xbd", "\xEF\xBF\xBD"},
+        {"overlong three bytes", "\xe0\x80\xaf", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80",
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"last code point", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
+        {"underscore without escape", "a_b x_y _x", "a_b x_y _x"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(xlsxCellText(c.text), c.stored) << c.what;
@@ -122,6 +130,9 @@ TEST(XlsxCellTextTest, WidthCountsChineseTwiceAndTakesTheLongestLine) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(textDisplayWidth(c.text), c.width) << c.text;
+    // Counting may stop at a width that is enough, but never below it.
+    EXPECT_EQ(textDisplayWidth("中文字\nabcdefgh", 4), 4);
+    EXPECT_EQ(textDisplayWidth("ab\n中文字", 100), 6);
 }
 
 // A workbook finished into a folder of its own, with the opened files recorded.

@@ -285,8 +285,7 @@ TEST_F(SpreadsheetExportTest, AProtectedDiaryAsksForThePasswordEveryTime) {
             EXPECT_EQ(dialogs.texts().back(), kWrongPassword);
             EXPECT_THAT(calls, IsEmpty()) << "no spreadsheet is opened";
             EXPECT_FALSE(fs::exists(dir.file(kAllFolder)));
-            EXPECT_TRUE(fs::exists(dir.file("temp.edb")) && fs::exists(dir.file("temp.edt")))
-                << "the protected copy stays until the next export";
+            EXPECT_FALSE(tempCopyOnDisk()) << "no copy of the protected diary is written";
         }
     }
     EXPECT_EQ(db.read_memo(), "秘密");
@@ -310,35 +309,30 @@ TEST_F(SpreadsheetExportTest, AnExportPastMidnightKeepsTheFolderNamedAtItsStart)
     EXPECT_THAT(dialogs.texts(), ElementsAre(kAllDoneCreated));
 }
 
-TEST_F(SpreadsheetExportTest, TemporaryFilesThatCannotBeDeletedAreReportedAndTheExportGoesOn) {
-    addDay(day(2011, 4, 5), "樱花");
-    struct Case {
-        const char* lost;      // removed behind the program's back before the deletion
-        const char* survivor;  // what is left on disk afterwards
-    };
-    const Case cases[] = {
-        {"temp.edt", nullptr},     // temp.edb deleted, then temp.edt fails
-        {"temp.edb", "temp.edt"},  // temp.edb fails, so temp.edt is not tried
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.lost);
-        fs::remove_all(dir.file(kAllFolder));
-        dialogs.clear();
-        hook = [&](const SpreadsheetCall& call) {
-            if (call.kind == Kind::Autofit)
-                fs::remove(dir.file(c.lost));
-        };
-        dialogs.expectMessage();
-        dialogs.expectMessage();
-        exporter.export_all();
+// The records are put in date order in memory and read from the diary itself: no sorted copy
+// is written, so nothing in the way of one (a folder named temp.edt, a copy left behind by an
+// earlier run) matters, and equal dates keep their record order.
+TEST_F(SpreadsheetExportTest, TheDiaryIsReadInPlaceWithoutATemporaryCopy) {
+    addDay(day(2011, 4, 6), "后");
+    addDay(day(2011, 4, 5), "同一天，先记的");
+    addDay(day(2011, 4, 5), "同一天，后记的");
+    fs::create_directory(dir.file("temp.edt"));
+    test::writeFileBytes(dir.file("temp.edb"), "left behind");
+    db.go_to_record(2);
+    dialogs.expectMessage();
+    exporter.export_all();
 
-        EXPECT_THAT(dialogs.texts(), ElementsAre("临时文件删除失败", kAllDoneCreated));
-        EXPECT_FALSE(fs::exists(dir.file("temp.edb")));
-        EXPECT_EQ(fs::exists(dir.file("temp.edt")), c.survivor != nullptr);
-        EXPECT_TRUE(memoDatabaseCurrent());
-        EXPECT_FALSE(exit.ended());
-        fs::remove(dir.file("temp.edt"));
-    }
+    EXPECT_THAT(cells(),
+                ElementsAre("a1=日期", "b1=备忘", "c1=当日配图",  //
+                            "a2=2011年4月5日", "b2=同一天，先记的", std::string("c2=") + kHint,
+                            "a3=2011年4月5日", "b3=同一天，后记的", std::string("c3=") + kHint,
+                            "a4=2011年4月6日", "b4=后", std::string("c4=") + kHint));
+    EXPECT_THAT(dialogs.texts(), ElementsAre(kAllDoneCreated));
+    EXPECT_TRUE(fs::is_directory(dir.file("temp.edt")));
+    EXPECT_EQ(test::readFileBytes(dir.file("temp.edb")), "left behind");
+    EXPECT_TRUE(memoDatabaseCurrent());
+    EXPECT_EQ(db.record_number(), 2) << "the diary's cursor is back where it stood";
+    EXPECT_FALSE(exit.ended());
 }
 
 TEST_F(SpreadsheetExportTest, WithoutASpreadsheetFoldersPicturesAndMessagesStayTheSame) {
@@ -555,46 +549,41 @@ const char* const kFolderFailed = "建立导出目录失败！程序将退出";
 
 INSTANTIATE_TEST_SUITE_P(
     Export, FatalStopTest,
-    ::testing::Values(
-        FatalCase{"sorted copy cannot be written",
-                  [](SpreadsheetExportTest& t) { fs::create_directory(t.dir.file("temp.edt")); },
-                  false,
-                  {MessageAnswer::Ok},
-                  {"临时库生成失败，程序退出"}},
-        FatalCase{"picture cannot be written",
-                  [](SpreadsheetExportTest& t) {
-                      fs::create_directories(t.dir.file(kAllFolder) /
-                                             pathFromUtf8("2011年4月5日配图.png"));
-                  },
-                  false,
-                  {MessageAnswer::Yes, MessageAnswer::Ok},
-                  {kAgain, kPictureFailed},
-                  true},
-        FatalCase{"results picture cannot be written",
-                  [](SpreadsheetExportTest& t) {
-                      t.hook = [&t](const SpreadsheetCall& call) {
-                          if (call.kind == Kind::SetCellText && call.cell == "a2")
-                              fs::create_directory(t.dir.file(kResultsFolder) /
-                                                   pathFromUtf8("2011年4月5日配图.png"));
-                      };
-                  },
-                  true,
-                  {MessageAnswer::Ok},
-                  {kPictureFailed},
-                  true},
-        FatalCase{"day's folder cannot be created",
-                  [](SpreadsheetExportTest& t) {
-                      // A dangling link holds the name: nothing exists there, and no folder can
-                      // be made.
-                      std::error_code error;
-                      fs::create_symlink(t.dir.file("nowhere") / "deeper", t.dir.file(kAllFolder),
-                                         error);
-                      if (error)
-                          GTEST_SKIP() << "no symbolic links here";
-                  },
-                  false,
-                  {MessageAnswer::Ok},
-                  {kFolderFailed}}),
+    ::testing::Values(FatalCase{"picture cannot be written",
+                                [](SpreadsheetExportTest& t) {
+                                    fs::create_directories(t.dir.file(kAllFolder) /
+                                                           pathFromUtf8("2011年4月5日配图.png"));
+                                },
+                                false,
+                                {MessageAnswer::Yes, MessageAnswer::Ok},
+                                {kAgain, kPictureFailed},
+                                true},
+                      FatalCase{"results picture cannot be written",
+                                [](SpreadsheetExportTest& t) {
+                                    t.hook = [&t](const SpreadsheetCall& call) {
+                                        if (call.kind == Kind::SetCellText && call.cell == "a2")
+                                            fs::create_directory(
+                                                t.dir.file(kResultsFolder) /
+                                                pathFromUtf8("2011年4月5日配图.png"));
+                                    };
+                                },
+                                true,
+                                {MessageAnswer::Ok},
+                                {kPictureFailed},
+                                true},
+                      FatalCase{"day's folder cannot be created",
+                                [](SpreadsheetExportTest& t) {
+                                    // A dangling link holds the name: nothing exists there, and no
+                                    // folder can be made.
+                                    std::error_code error;
+                                    fs::create_symlink(t.dir.file("nowhere") / "deeper",
+                                                       t.dir.file(kAllFolder), error);
+                                    if (error)
+                                        GTEST_SKIP() << "no symbolic links here";
+                                },
+                                false,
+                                {MessageAnswer::Ok},
+                                {kFolderFailed}}),
     [](const ::testing::TestParamInfo<FatalCase>& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p)
