@@ -52,7 +52,10 @@ void RecordingSpreadsheet::autofit(const std::string& cell) {
     record({SpreadsheetCall::Kind::Autofit, cell, {}});
 }
 
-FinishedWorkbook RecordingSpreadsheet::finish(const std::filesystem::path& exportFolder) {
+FinishedWorkbook RecordingSpreadsheet::finish(const std::filesystem::path& exportFolder,
+                                              const std::function<void()>& waiting) {
+    if (waiting)
+        waiting();
     record({SpreadsheetCall::Kind::Finish, {}, utf8FromPath(exportFolder)});
     if (!finishSucceeds_)
         return {false, {}};

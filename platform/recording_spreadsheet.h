@@ -37,7 +37,8 @@ class RecordingSpreadsheet : public Spreadsheet {
     void open() override;
     void setCellText(const std::string& cell, const std::string& text) override;
     void autofit(const std::string& cell) override;
-    FinishedWorkbook finish(const std::filesystem::path& exportFolder) override;
+    FinishedWorkbook finish(const std::filesystem::path& exportFolder,
+                            const std::function<void()>& waiting = {}) override;
 
   private:
     void record(SpreadsheetCall call);

@@ -43,8 +43,10 @@ class Spreadsheet {
     // are kept). A backend that keeps a live application shows nothing more; a backend that
     // writes a file saves it into that folder, names it in the result and shows it to the user.
     // Not kept only when a workbook that was written could not be kept (the user has no
-    // spreadsheet); a missing application is not a failure.
-    virtual FinishedWorkbook finish(const std::filesystem::path& exportFolder) = 0;
+    // spreadsheet); a missing application is not a failure. A backend that needs a while for
+    // it calls `waiting` every few hundredths of a second meanwhile, on the calling thread.
+    virtual FinishedWorkbook finish(const std::filesystem::path& exportFolder,
+                                    const std::function<void()>& waiting = {}) = 0;
 };
 
 // Makes the spreadsheet for one export; the previous one is released when the next export

@@ -3,6 +3,8 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -22,6 +24,8 @@ constexpr double kMaxColumnWidth = 255;
 constexpr double kDefaultColumnWidth = LXW_DEF_COL_WIDTH;
 // The text width that gives the widest column (one is added for the margin).
 constexpr int kWidestText = static_cast<int>(kMaxColumnWidth) - 1;
+// How often the caller hears from finish() while the workbook is written.
+constexpr std::chrono::milliseconds kWaitingEvery{40};
 // Tries for a free workbook name before giving up.
 constexpr int kMaxNameTries = 1000;
 
@@ -84,13 +88,20 @@ bool XlsxSpreadsheet::write(const fs::path& file) const {
     return ok && closed == LXW_NO_ERROR;
 }
 
-FinishedWorkbook XlsxSpreadsheet::finish(const fs::path& exportFolder) {
+FinishedWorkbook XlsxSpreadsheet::finish(const fs::path& exportFolder,
+                                         const std::function<void()>& waiting) {
     if (!open_)
         return {};
     const std::string stem = utf8FromPath(exportFolder.filename());
     const fs::path temp = exportFolder / pathFromUtf8(stem + ".xlsx.part");
     std::error_code error;
-    if (!write(temp)) {
+    // The file is written (the long part: deflating every text) on a thread of its own, so
+    // the caller can keep its window alive meanwhile.
+    std::future<bool> written = std::async(std::launch::async, [&] { return write(temp); });
+    while (written.wait_for(kWaitingEvery) != std::future_status::ready)
+        if (waiting)
+            waiting();
+    if (!written.get()) {
         fs::remove(temp, error);
         return {false, {}};
     }

@@ -37,7 +37,8 @@ class XlsxSpreadsheet : public Spreadsheet {
     void autofit(const std::string& cell) override;
     // Not kept when the workbook could not be written into the folder; a workbook that was
     // written but could not be opened is kept and counts as success.
-    FinishedWorkbook finish(const std::filesystem::path& exportFolder) override;
+    FinishedWorkbook finish(const std::filesystem::path& exportFolder,
+                            const std::function<void()>& waiting = {}) override;
 
     // The workbook finish() wrote last; empty before.
     const std::filesystem::path& savedFile() const { return savedFile_; }

@@ -1,6 +1,7 @@
 #include "search/spreadsheet_export.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -53,6 +54,22 @@ constexpr const char* kPictureHint = "当日图片请至本程序所在文件夹
 // Tries for a free results folder name before giving up.
 constexpr int kMaxFolderTries = 1000;
 
+constexpr const char* kExporting = "正在导出…";
+
+// The export's progress task for as long as the rows are written; a message ends it earlier.
+class ProgressScope {
+  public:
+    ProgressScope(std::optional<ProgressTask>& task, Progress* progress, int total) : task_(task) {
+        task_.emplace(progress, kExporting, total);
+    }
+    ~ProgressScope() { task_.reset(); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+  private:
+    std::optional<ProgressTask>& task_;
+};
+
 std::string withPathLine(const char* text, const char* lead, const FinishedWorkbook& workbook) {
     std::string out = text;
     if (workbook.kept && !workbook.file.empty())
@@ -87,6 +104,7 @@ SpreadsheetExport::SpreadsheetExport(Services services) : s_(std::move(services)
 SpreadsheetExport::~SpreadsheetExport() = default;
 
 void SpreadsheetExport::tell(const std::string& text) {
+    task_.reset();
     s_.dialogs.message(text, kAttention);
 }
 
@@ -102,9 +120,16 @@ void SpreadsheetExport::fatalKeepingRows(const char* text, int lastRow, const fs
     FinishedWorkbook workbook{false, {}};
     if (sheet_) {
         sheet_->autofit(cell('c', lastRow));
-        workbook = sheet_->finish(folder);
+        workbook = sheet_->finish(folder, [this] { keepProgressShown(); });
     }
     fatal(withPathLine(text, kPartSavedAs, workbook));
+}
+
+void SpreadsheetExport::keepProgressShown() {
+    // Every row is written: the progress window stays up (and appears, when the export has
+    // grown long) while the workbook is.
+    if (task_)
+        task_->advance(std::numeric_limits<int>::max());
 }
 
 void SpreadsheetExport::openSheet() {
@@ -148,7 +173,7 @@ std::string SpreadsheetExport::finishExport(int lastRow, const fs::path& folder,
     FinishedWorkbook workbook;
     if (sheet_) {
         sheet_->autofit(cell('c', lastRow));
-        workbook = sheet_->finish(folder);
+        workbook = sheet_->finish(folder, [this] { keepProgressShown(); });
     }
     if (!pictures.waitFlushed()) {
         fatal(withPathLine(kPictureFailed, kPartSavedAs, workbook));
@@ -205,11 +230,14 @@ void SpreadsheetExport::export_all() {
     const int cursor = db.record_number();
 
     FileBatch pictures;
+    const ProgressScope progress(task_, s_.progress, static_cast<int>(order.size()));
     int row = 1;
     for (const auto& [date, number] : order) {
         db.go_to_record(number);
         if (!writeRow(++row, folder, pictures))
             return;
+        if (task_)
+            task_->advance(row - 1);
     }
     db.go_to_record(cursor);
     const std::string closing =
@@ -244,13 +272,18 @@ void SpreadsheetExport::export_results(const std::vector<std::optional<int>>& re
     }
     const int count = s_.db.record_count();
     FileBatch pictures;
+    const ProgressScope progress(task_, s_.progress, static_cast<int>(recordNumbers.size()));
     int row = 1;
+    int done = 0;
     for (const std::optional<int>& number : recordNumbers) {
+        ++done;
         if (!number || *number < 1 || *number > count)
             continue;
         s_.db.go_to_record(*number);
         if (!writeRow(++row, *folder, pictures))
             return;
+        if (task_)
+            task_->advance(done);
     }
     const std::string closing = finishExport(row, *folder, pictures, kResultsDone);
     if (!closing.empty())

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/progress.h"
 #include "platform/spreadsheet.h"
 
 namespace ledgerleaf {
@@ -39,6 +40,8 @@ class SpreadsheetExport {
         ProgramExit& exit;
         std::filesystem::path programDir;
         SpreadsheetFactory makeSpreadsheet;
+        // Shows how far an export is (days written of all days); none shows nothing.
+        Progress* progress = nullptr;
     };
 
     explicit SpreadsheetExport(Services services);
@@ -61,6 +64,7 @@ class SpreadsheetExport {
 
   private:
     void openSheet();
+    void keepProgressShown();
     // Writes row `row` of the sheet from the record under the cursor of the current database;
     // false when the program was ended.
     // `pictures` takes the picture file.
@@ -77,6 +81,8 @@ class SpreadsheetExport {
     void tell(const std::string& text);
 
     Services s_;
+    // The export's progress while its rows are written; ended before any message is shown.
+    std::optional<ProgressTask> task_;
     // Kept from one export to the next, as the spreadsheet program stays open with it.
     std::unique_ptr<Spreadsheet> sheet_;
 };

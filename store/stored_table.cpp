@@ -366,7 +366,8 @@ StoreResult StoredTable::clear() {
     return StoreResult::success();
 }
 
-StoreResult StoredTable::setPassword(const std::string& password, const KdfParams& params) {
+StoreResult StoredTable::setPassword(const std::string& password, const KdfParams& params,
+                                     const std::function<void(int done, int total)>& progress) {
     if (password.empty() && !key_)
         return StoreResult::success();
     std::unique_ptr<CipherKey> newKey;
@@ -384,6 +385,8 @@ StoreResult StoredTable::setPassword(const std::string& password, const KdfParam
     if (!db_.begin())
         return failedChange("设置密码失败");
     for (int number = 1; number <= count_; ++number) {
+        if (progress)
+            progress(number - 1, count_);
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             const int field = static_cast<int>(i);
             const FieldType type = fields_[i].type;
