@@ -7,6 +7,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -82,7 +84,28 @@ void reportDiary(benchmark::State& state, bool locked) {
     state.SetLabel(locked ? "protected" : "plain");
 }
 
-// The floor: every record read, the pictures written as files, the memo text deflated once.
+// The floor: every record read, the pictures written as files into `folder`, the memo text
+// deflated once. Gives the deflated size.
+std::size_t bareWork(MemoDatabase& db, const fs::path& folder) {
+    std::string memos;
+    db.for_each_record([&] {
+        const double date = db.read_date();
+        memos += db.read_memo();
+        if (db.picture_empty())
+            return;
+        const Bytes picture = db.read_picture();
+        std::ofstream out(folder / pathFromUtf8(dateTimeText(date) + "配图." + db.read_extension()),
+                          std::ios::binary);
+        out.write(reinterpret_cast<const char*>(picture.data()),
+                  static_cast<std::streamsize>(picture.size()));
+    });
+    uLongf size = compressBound(static_cast<uLong>(memos.size()));
+    std::vector<Bytef> out(size);
+    compress2(out.data(), &size, reinterpret_cast<const Bytef*>(memos.data()),
+              static_cast<uLong>(memos.size()), Z_DEFAULT_COMPRESSION);
+    return size;
+}
+
 void BM_BareWork(benchmark::State& state) {
     const bool locked = state.range(0);
     OpenDiary d(locked);
@@ -95,24 +118,7 @@ void BM_BareWork(benchmark::State& state) {
         const fs::path folder = d.dir / "bare";
         fs::create_directory(folder);
         state.ResumeTiming();
-        std::string memos;
-        d.db.for_each_record([&] {
-            const double date = d.db.read_date();
-            memos += d.db.read_memo();
-            if (d.db.picture_empty())
-                return;
-            const Bytes picture = d.db.read_picture();
-            std::ofstream out(
-                folder / pathFromUtf8(dateTimeText(date) + "配图." + d.db.read_extension()),
-                std::ios::binary);
-            out.write(reinterpret_cast<const char*>(picture.data()),
-                      static_cast<std::streamsize>(picture.size()));
-        });
-        uLongf size = compressBound(static_cast<uLong>(memos.size()));
-        std::vector<Bytef> out(size);
-        compress2(out.data(), &size, reinterpret_cast<const Bytef*>(memos.data()),
-                  static_cast<uLong>(memos.size()), Z_DEFAULT_COMPRESSION);
-        deflated = size;
+        deflated = bareWork(d.db, folder);
     }
     state.counters["deflated_MB"] = static_cast<double>(deflated) / (1 << 20);
     reportDiary(state, locked);
@@ -159,6 +165,64 @@ BENCHMARK(BM_WholeExport)
     ->UseRealTime()
     ->Iterations(3);
 
+// The goal's measure on a busy machine: the bare work and the whole export one right after the
+// other in every iteration, so both meet the same load. Reports the export's time (manual
+// time), the bare work's, their ratio over all iterations, and the ratio of the processor time
+// both took (all threads).
+void BM_WholeExportBesideBareWork(benchmark::State& state) {
+    const bool locked = state.range(0);
+    OpenDiary d(locked);
+    if (!d.open(state, locked))
+        return;
+    using Clock = std::chrono::steady_clock;
+    double bareSeconds = 0;
+    double exportSeconds = 0;
+    // Processor time of all threads: the work done, whatever else the machine runs.
+    double bareCpu = 0;
+    double exportCpu = 0;
+    for (auto _ : state) {
+        d.clean();
+        const fs::path folder = d.dir / "bare";
+        fs::create_directory(folder);
+        const auto bareStart = Clock::now();
+        const std::clock_t bareCpuStart = std::clock();
+        bareWork(d.db, folder);
+        bareCpu += static_cast<double>(std::clock() - bareCpuStart) / CLOCKS_PER_SEC;
+        const double bare = std::chrono::duration<double>(Clock::now() - bareStart).count();
+        d.clean();
+        ExportRun run(d);
+        if (locked)
+            run.dialogs.expectInput(kPassword);
+        run.dialogs.expectMessage();
+        const auto exportStart = Clock::now();
+        const std::clock_t exportCpuStart = std::clock();
+        run.exporter.export_all();
+        exportCpu += static_cast<double>(std::clock() - exportCpuStart) / CLOCKS_PER_SEC;
+        const double whole = std::chrono::duration<double>(Clock::now() - exportStart).count();
+        if (run.exit.ended() || !run.dialogs.unexpected().empty()) {
+            state.SkipWithError("the export did not run through");
+            break;
+        }
+        state.SetIterationTime(whole);
+        bareSeconds += bare;
+        exportSeconds += whole;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["bare_ms"] = n > 0 ? 1000 * bareSeconds / n : 0;
+    state.counters["export_ms"] = n > 0 ? 1000 * exportSeconds / n : 0;
+    state.counters["ratio"] = bareSeconds > 0 ? exportSeconds / bareSeconds : 0;
+    state.counters["cpu_ratio"] = bareCpu > 0 ? exportCpu / bareCpu : 0;
+    reportDiary(state, locked);
+    d.clean();
+}
+BENCHMARK(BM_WholeExportBesideBareWork)
+    ->ArgName("protected")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
 // The results export of 1000 results (every third record), from the click to the closing
 // message.
 void BM_ResultsExport(benchmark::State& state) {
@@ -169,14 +233,20 @@ void BM_ResultsExport(benchmark::State& state) {
     std::vector<std::optional<int>> numbers;
     for (int i = 0; i < kResults; ++i)
         numbers.push_back(1 + 3 * i);
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         d.clean();
         ExportRun run(d);
         run.dialogs.expectMessage();
         state.ResumeTiming();
+        const std::clock_t cpuStart = std::clock();
         run.exporter.export_results(numbers);
+        cpu += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     }
+    // Processor time of all threads, per export.
+    state.counters["cpu_ms"] =
+        state.iterations() > 0 ? 1000 * cpu / static_cast<double>(state.iterations()) : 0;
     reportDiary(state, locked);
     d.clean();
 }
