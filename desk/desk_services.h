@@ -32,6 +32,9 @@ struct DeskServices {
     // The spreadsheet the exports write into; the desktop's .xlsx workbook unless a test gives
     // another.
     SpreadsheetFactory makeSpreadsheet;
+    // A steady clock in seconds for the progress windows of long tasks; the system's unless a
+    // test gives another.
+    std::function<double()> progressSeconds;
 };
 
 }  // namespace ledgerleaf

@@ -13,16 +13,20 @@ namespace ledgerleaf {
 ExportActions::ExportActions(DeskControls& controls, DeskServices& services,
                              SpreadsheetFactory makeSpreadsheet)
     : c_(controls),
+      progress_(controls.window, services.progressSeconds),
       export_({services.db, services.dialogs, services.clock, services.exit, services.programDir,
                makeSpreadsheet ? std::move(makeSpreadsheet)
-                               : SpreadsheetFactory(&makeDesktopSpreadsheet)}) {}
+                               : SpreadsheetFactory(&makeDesktopSpreadsheet),
+               &progress_}) {}
 
 void ExportActions::exportAll() {
+    progress_.setOwner(c_.window);
     export_.export_all();
 }
 
 void ExportActions::exportResults() {
     c_.exportResultsButton->setEnabled(false);
+    progress_.setOwner(c_.window);
     export_.export_results(resultRecordNumbers());
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/spreadsheet.h"
+#include "platform/widgets/progress_window.h"
 #include "search/spreadsheet_export.h"
 
 namespace ledgerleaf {
@@ -12,7 +13,8 @@ struct DeskControls;
 struct DeskServices;
 
 // The two export buttons of the search page: the whole diary, and the days of the result list,
-// each into a spreadsheet with the pictures written into an export folder.
+// each into a spreadsheet with the pictures written into an export folder. An export that takes
+// longer than half a second shows its progress in a modal window over the desk.
 class ExportActions {
   public:
     // `makeSpreadsheet` makes the spreadsheet of each export; empty means the desktop's (an
@@ -32,6 +34,7 @@ class ExportActions {
     std::vector<std::optional<int>> resultRecordNumbers() const;
 
     DeskControls& c_;
+    ProgressWindow progress_;
     SpreadsheetExport export_;
 };
 

@@ -19,7 +19,8 @@ constexpr const char* kChangeCancelled = "您选择了‘取消’，因此密�
 constexpr const char* kReopenFailed =
     "密码正确，但数据库未能重新打开。为保护数据，程序将退出，请重新启动本程序。";
 
-// Key derivation and re-sealing a large diary take a moment: show the wait cursor meanwhile.
+// Key derivation and re-sealing a large diary take a moment: show the wait cursor meanwhile (and
+// the progress window once it takes longer than half a second).
 class BusyCursor {
   public:
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -29,7 +30,15 @@ class BusyCursor {
 }  // namespace
 
 PasswordFlows::PasswordFlows(DeskControls& controls, DeskServices& services)
-    : c_(controls), services_(services) {}
+    : c_(controls), services_(services), progress_(controls.window, services.progressSeconds) {}
+
+StoreResult PasswordFlows::resealShowingProgress(const std::string& password, const char* text) {
+    BusyCursor busy;
+    progress_.setOwner(c_.window);
+    ProgressTask task(&progress_, text, services_.db.record_count());
+    return services_.db.facility().set_password(password,
+                                                [&](int done, int) { task.advance(done); });
+}
 
 void PasswordFlows::showLocked(bool locked) {
     c_.lockedIcon->setVisible(locked);
@@ -47,11 +56,7 @@ void PasswordFlows::encrypt_database() {
         dialogs.message(kEncryptCancelled, kAttention);
         return;
     }
-    StoreResult set;
-    {
-        BusyCursor busy;
-        set = services_.db.facility().set_password(*typed);
-    }
+    const StoreResult set = resealShowingProgress(*typed, "正在加密数据库…");
     if (!set) {
         dialogs.message("数据库加密失败！", kAttention);
         showLocked(false);
@@ -99,11 +104,8 @@ void PasswordFlows::change_password() {
         dialogs.message(kChangeCancelled, kAttention);
         return;
     }
-    StoreResult set;
-    {
-        BusyCursor busy;
-        set = services_.db.facility().set_password(*fresh);
-    }
+    const StoreResult set = resealShowingProgress(
+        *fresh, fresh->empty() ? "正在取消数据库加密…" : "正在更改数据库密码…");
     if (!set) {
         dialogs.message("密码设置失败", kAttention);
         showLocked(true);

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <string>
+
+#include "platform/widgets/progress_window.h"
+#include "store/store_result.h"
+
 namespace ledgerleaf {
 
 struct DeskControls;
@@ -7,7 +12,8 @@ struct DeskServices;
 
 // The padlock pictures: which one shows, and the two flows behind them — protecting an
 // unprotected diary (open padlock) and changing or removing the password (closed padlock).
-// The typed passwords live only while a flow runs.
+// The typed passwords live only while a flow runs. Re-sealing a large diary shows its progress
+// in a modal window once it takes longer than half a second.
 class PasswordFlows {
   public:
     PasswordFlows(DeskControls& controls, DeskServices& services);
@@ -21,9 +27,12 @@ class PasswordFlows {
 
   private:
     void showLocked(bool locked);
+    // Sets (or, with the empty text, removes) the diary's password, showing the progress.
+    StoreResult resealShowingProgress(const std::string& password, const char* text);
 
     DeskControls& c_;
     DeskServices& services_;
+    ProgressWindow progress_;
 };
 
 }  // namespace ledgerleaf

@@ -24,8 +24,11 @@ std::ostream& operator<<(std::ostream& out, const SpreadsheetCall& call) {
 
 RecordingSpreadsheet::RecordingSpreadsheet(std::vector<SpreadsheetCall>& log,
                                            std::function<void(const SpreadsheetCall&)> hook,
-                                           bool finishSucceeds)
-    : log_(log), hook_(std::move(hook)), finishSucceeds_(finishSucceeds) {}
+                                           bool finishSucceeds, std::string savedName)
+    : log_(log),
+      hook_(std::move(hook)),
+      finishSucceeds_(finishSucceeds),
+      savedName_(std::move(savedName)) {}
 
 RecordingSpreadsheet::~RecordingSpreadsheet() {
     log_.push_back({SpreadsheetCall::Kind::Released, {}, {}});
@@ -49,9 +52,16 @@ void RecordingSpreadsheet::autofit(const std::string& cell) {
     record({SpreadsheetCall::Kind::Autofit, cell, {}});
 }
 
-bool RecordingSpreadsheet::finish(const std::filesystem::path& exportFolder) {
+FinishedWorkbook RecordingSpreadsheet::finish(const std::filesystem::path& exportFolder,
+                                              const std::function<void()>& waiting) {
+    if (waiting)
+        waiting();
     record({SpreadsheetCall::Kind::Finish, {}, utf8FromPath(exportFolder)});
-    return finishSucceeds_;
+    if (!finishSucceeds_)
+        return {false, {}};
+    if (savedName_.empty())
+        return {};
+    return {true, exportFolder / pathFromUtf8(savedName_)};
 }
 
 }  // namespace ledgerleaf

@@ -7,6 +7,17 @@
 
 namespace ledgerleaf {
 
+// What became of the workbook when an export handed it over.
+struct FinishedWorkbook {
+    // False only when a workbook that was written could not be kept.
+    bool kept = true;
+    // The workbook file, when the workbook was saved as a file (no live spreadsheet program
+    // holds it); empty otherwise.
+    std::filesystem::path file;
+
+    explicit operator bool() const { return kept; }
+};
+
 // The spreadsheet program the exports write into, driven step by step as an automation
 // client drives it: start the application and show it, add a workbook and take its first
 // sheet (open), write cells one at a time as text, fit the columns, and hand the finished
@@ -28,11 +39,14 @@ class Spreadsheet {
     // Fits the columns to their contents; `cell` is the current range it is called on.
     virtual void autofit(const std::string& cell) = 0;
     // Completes the workbook after the last step of an export whose pictures went into
-    // `exportFolder`. A backend that keeps a live application shows nothing more; a backend that
-    // writes a file saves it into that folder and opens it with the desktop's program. False
-    // only when a workbook that was written could not be kept (the user has no spreadsheet);
-    // a missing application is not a failure.
-    virtual bool finish(const std::filesystem::path& exportFolder) = 0;
+    // `exportFolder` (also after an export stopped half-way, so that the rows written so far
+    // are kept). A backend that keeps a live application shows nothing more; a backend that
+    // writes a file saves it into that folder, names it in the result and shows it to the user.
+    // Not kept only when a workbook that was written could not be kept (the user has no
+    // spreadsheet); a missing application is not a failure. A backend that needs a while for
+    // it calls `waiting` every few hundredths of a second meanwhile, on the calling thread.
+    virtual FinishedWorkbook finish(const std::filesystem::path& exportFolder,
+                                    const std::function<void()>& waiting = {}) = 0;
 };
 
 // Makes the spreadsheet for one export; the previous one is released when the next export

@@ -3,6 +3,8 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -20,6 +22,10 @@ namespace {
 // The widest column the spreadsheet program allows, and the width of a new column.
 constexpr double kMaxColumnWidth = 255;
 constexpr double kDefaultColumnWidth = LXW_DEF_COL_WIDTH;
+// The text width that gives the widest column (one is added for the margin).
+constexpr int kWidestText = static_cast<int>(kMaxColumnWidth) - 1;
+// How often the caller hears from finish() while the workbook is written.
+constexpr std::chrono::milliseconds kWaitingEvery{40};
 // Tries for a free workbook name before giving up.
 constexpr int kMaxNameTries = 1000;
 
@@ -65,8 +71,10 @@ bool XlsxSpreadsheet::write(const fs::path& file) const {
         ok = worksheet_write_string(sheet, static_cast<lxw_row_t>(at.row),
                                     static_cast<lxw_col_t>(at.column), stored.c_str(),
                                     nullptr) == LXW_NO_ERROR;
+        // A column that reached the widest width looks at no more texts.
         int& width = widths[at.column];
-        width = std::max(width, textDisplayWidth(text));
+        if (fitColumns_ && width < kWidestText)
+            width = std::max(width, textDisplayWidth(text, kWidestText));
     }
     if (ok && fitColumns_) {
         for (const auto& [column, width] : widths) {
@@ -80,15 +88,22 @@ bool XlsxSpreadsheet::write(const fs::path& file) const {
     return ok && closed == LXW_NO_ERROR;
 }
 
-bool XlsxSpreadsheet::finish(const fs::path& exportFolder) {
+FinishedWorkbook XlsxSpreadsheet::finish(const fs::path& exportFolder,
+                                         const std::function<void()>& waiting) {
     if (!open_)
-        return true;
+        return {};
     const std::string stem = utf8FromPath(exportFolder.filename());
     const fs::path temp = exportFolder / pathFromUtf8(stem + ".xlsx.part");
     std::error_code error;
-    if (!write(temp)) {
+    // The file is written (the long part: deflating every text) on a thread of its own, so
+    // the caller can keep its window alive meanwhile.
+    std::future<bool> written = std::async(std::launch::async, [&] { return write(temp); });
+    while (written.wait_for(kWaitingEvery) != std::future_status::ready)
+        if (waiting)
+            waiting();
+    if (!written.get()) {
         fs::remove(temp, error);
-        return false;
+        return {false, {}};
     }
     for (int attempt = 1; attempt <= kMaxNameTries; ++attempt) {
         const fs::path target = candidateName(exportFolder, stem, attempt);
@@ -96,15 +111,15 @@ bool XlsxSpreadsheet::finish(const fs::path& exportFolder) {
             continue;
         if (renameNoReplace(temp, target)) {
             savedFile_ = target;
-            if (openFile_)
-                openFile_(target);
-            return true;
+            if (openFile_ && !openFile_(target))
+                openFile_(exportFolder);
+            return {true, target};
         }
         if (!pathExists(target))
             break;  // the rename failed for another reason than a name taken meanwhile
     }
     fs::remove(temp, error);
-    return false;
+    return {false, {}};
 }
 
 }  // namespace ledgerleaf

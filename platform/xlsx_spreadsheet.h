@@ -16,7 +16,9 @@ namespace ledgerleaf {
 // formula or number; see xlsxCellText for what happens to texts a workbook cannot hold as they
 // are); autofit() sets the width of every written column from its longest text. finish()
 // writes the workbook into the export folder, named after the folder ("2011年4月10日-导出全库
-// 图片.xlsx"), and then hands it to `openFile` (the desktop's program for .xlsx files).
+// 图片.xlsx"), and then hands it to `openFile` (the desktop's program for .xlsx files); when no
+// program takes it, the export folder is handed over instead (the file manager shows it), and
+// when that fails too nothing more happens: the closing message names the file.
 //
 // The file is written under a temporary name in the same folder and then renamed, so a
 // workbook of that name never appears half-written. An existing workbook is never replaced:
@@ -25,7 +27,7 @@ namespace ledgerleaf {
 // called (an export that ended early leaves no workbook behind).
 class XlsxSpreadsheet : public Spreadsheet {
   public:
-    // Opens a finished workbook for the user; false when it could not be opened.
+    // Opens a finished workbook (or a folder) for the user; false when it could not be opened.
     using FileOpener = std::function<bool(const std::filesystem::path&)>;
 
     explicit XlsxSpreadsheet(FileOpener openFile);
@@ -33,9 +35,10 @@ class XlsxSpreadsheet : public Spreadsheet {
     void open() override;
     void setCellText(const std::string& cell, const std::string& text) override;
     void autofit(const std::string& cell) override;
-    // False when the workbook could not be written into the folder; a workbook that was written
-    // but could not be opened is kept and counts as success.
-    bool finish(const std::filesystem::path& exportFolder) override;
+    // Not kept when the workbook could not be written into the folder; a workbook that was
+    // written but could not be opened is kept and counts as success.
+    FinishedWorkbook finish(const std::filesystem::path& exportFolder,
+                            const std::function<void()>& waiting = {}) override;
 
     // The workbook finish() wrote last; empty before.
     const std::filesystem::path& savedFile() const { return savedFile_; }

@@ -11,50 +11,53 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// The code points of `text`; every byte that does not start a well-formed UTF-8 sequence (and
-// the characters a workbook cannot hold) becomes U+FFFD.
+// The code point at `i`, moving `i` past it; a byte that does not start a well-formed UTF-8
+// sequence (and a character a workbook cannot hold) gives U+FFFD and moves one byte.
+char32_t decodeAt(std::string_view text, std::size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int length = 0;
+    char32_t cp = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+        length = 1;
+        cp = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+        minimum = 0x10000;
+    }
+    bool ok = length > 0 && i + length <= text.size();
+    for (int k = 1; ok && k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        ok = (next & 0xC0) == 0x80;
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    ok = ok && cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (!ok) {
+        ++i;
+        return kReplacement;
+    }
+    i += static_cast<std::size_t>(length);
+    if (cp == 0 || cp == 0xFFFE || cp == 0xFFFF)
+        return kReplacement;
+    return cp;
+}
+
+// The code points of `text`, as decodeAt gives them.
 std::vector<char32_t> decode(std::string_view text) {
     std::vector<char32_t> out;
     out.reserve(text.size());
     std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t cp = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            length = 1;
-            cp = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            cp = lead & 0x1F;
-            minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            cp = lead & 0x0F;
-            minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            cp = lead & 0x07;
-            minimum = 0x10000;
-        }
-        bool ok = length > 0 && i + length <= text.size();
-        for (int k = 1; ok && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            ok = (next & 0xC0) == 0x80;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        ok = ok && cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        if (!ok) {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        if (cp == 0 || cp == 0xFFFE || cp == 0xFFFF)
-            cp = kReplacement;
-        out.push_back(cp);
-        i += static_cast<std::size_t>(length);
-    }
+    while (i < text.size())
+        out.push_back(decodeAt(text, i));
     return out;
 }
 
@@ -94,9 +97,57 @@ bool startsEscape(const std::vector<char32_t>& cps, std::size_t i) {
 constexpr std::string_view kEscapedUnderscore = "_x005F_";
 constexpr char32_t kEllipsis = 0x2026;
 
+// Whether `text` goes to the writer as it is: well-formed UTF-8 without the characters a
+// workbook cannot hold, without anything that could read as an escape, and short enough for a
+// cell. One pass over the bytes, without decoding; most memos take this way.
+bool storedUnchanged(std::string_view text) {
+    if (text.find("_x") != std::string_view::npos || text.find("_X") != std::string_view::npos)
+        return false;
+    int units = 0;  // UTF-16 units, as the spreadsheet counts; code points are never more
+    std::size_t i = 0;
+    const std::size_t size = text.size();
+    while (i < size) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            if (lead == 0)
+                return false;
+            ++i;
+            ++units;
+            continue;
+        }
+        int length = 0;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4;
+        else
+            return false;
+        if (i + static_cast<std::size_t>(length) > size)
+            return false;
+        for (int k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        const auto second = static_cast<unsigned char>(text[i + 1]);
+        // Overlong forms, surrogates and code points beyond U+10FFFF.
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
+            (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
+            return false;
+        // U+FFFE and U+FFFF.
+        if (lead == 0xEF && second == 0xBF && static_cast<unsigned char>(text[i + 2]) >= 0xBE)
+            return false;
+        units += length == 4 ? 2 : 1;
+        i += static_cast<std::size_t>(length);
+    }
+    return units <= kMaxCellCharacters;
+}
+
 }  // namespace
 
 std::string xlsxCellText(std::string_view text) {
+    if (storedUnchanged(text))
+        return std::string(text);
     const std::vector<char32_t> cps = decode(text);
     // Two counts are kept: what the spreadsheet shows (UTF-16 units) and what the writer is
     // given (code points, escapes included).
@@ -142,10 +193,12 @@ std::string xlsxCellText(std::string_view text) {
     return out;
 }
 
-int textDisplayWidth(std::string_view text) {
+int textDisplayWidth(std::string_view text, int enough) {
     int widest = 0;
     int line = 0;
-    for (const char32_t cp : decode(text)) {
+    std::size_t i = 0;
+    while (i < text.size() && widest < enough) {
+        const char32_t cp = decodeAt(text, i);
         if (cp == '\n' || cp == '\r') {
             line = 0;
             continue;

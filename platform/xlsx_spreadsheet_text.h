@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,8 @@ std::string xlsxCellText(std::string_view text);
 
 // The width a column needs for `text`, in widths of the digit 0 of the standard font: the
 // longest line, East Asian wide and full-width characters (Chinese among them) counting two.
-int textDisplayWidth(std::string_view text);
+// The count stops once it reaches `enough` (a width no column goes beyond), returning at least
+// that.
+int textDisplayWidth(std::string_view text, int enough = std::numeric_limits<int>::max());
 
 }  // namespace ledgerleaf

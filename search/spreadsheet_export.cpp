@@ -1,12 +1,16 @@
 #include "search/spreadsheet_export.h"
 
+#include <algorithm>
+#include <limits>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "core/date_time.h"
 #include "core/utf8_path.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/file_batch.h"
 #include "platform/file_system.h"
 #include "platform/program_exit.h"
 #include "store/memo_database.h"
@@ -18,19 +22,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTempAlias = "temp";
-constexpr const char* kTempTable = "temp.edb";
-constexpr const char* kTempMemoFile = "temp.edt";
 
-constexpr const char* kSortFailed = "临时库生成失败，程序退出";
 constexpr const char* kPasswordPrompt = "您的数据库已经加密，请输入密码使导出工作能够继续...";
 constexpr const char* kPasswordTitle = "输入原密码";
 constexpr const char* kWrongPassword = "密码错误！请重新输入...";
-constexpr const char* kTempOpenFailed = "临时库打开失败，程序中断并退出";
 constexpr const char* kAgainToday = "发现您今天已经导出过一次全库图片，是否要再导出一次？";
 constexpr const char* kFolderFailed = "建立导出目录失败！程序将退出";
 constexpr const char* kPictureFailed = "导出数据时遇到问题，程序将退出！";
-constexpr const char* kTempDeleteFailed = "临时文件删除失败";
 constexpr const char* kWorkbookNotSaved =
     "EXCEL表格文件保存失败！请检查导出文件夹能否写入及磁盘空间是否足够。";
 constexpr const char* kAllDoneFolderReused =
@@ -43,9 +41,45 @@ constexpr const char* kResultsDone =
     "搜索结果数据导出完毕！请查看生成的EXCEL表格并自行保存或处理。\r\n"
     "所有配图已存入本程序所在文件夹中以搜索时间命名的文件夹下。";
 
+// The line that closes a message when the workbook is a file, followed by its full path.
+constexpr const char* kWorkbookSavedAs = "EXCEL表格已保存为：";
+// The same after a stop half-way: the rows written until then are in the file.
+constexpr const char* kPartSavedAs = "已导出的部分已保存为：";
+
 constexpr const char* kAllFolderSuffix = "-导出全库图片";
 constexpr const char* kResultsFolderSuffix = "-导出搜索结果图片";
 constexpr const char* kPictureHint = "当日图片请至本程序所在文件夹中查看";
+
+// Tries for a free results folder name before giving up.
+constexpr int kMaxFolderTries = 1000;
+
+constexpr const char* kExporting = "正在导出…";
+
+// The export's progress task for as long as the rows are written; a message ends it earlier.
+class ProgressScope {
+  public:
+    ProgressScope(std::optional<ProgressTask>& task, Progress* progress, int total) : task_(task) {
+        task_.emplace(progress, kExporting, total);
+    }
+    ~ProgressScope() { task_.reset(); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+  private:
+    std::optional<ProgressTask>& task_;
+};
+
+std::string withPathLine(const char* text, const char* lead, const FinishedWorkbook& workbook) {
+    std::string out = text;
+    if (workbook.kept && !workbook.file.empty())
+        out += std::string("\r\n") + lead + utf8FromPath(workbook.file);
+    return out;
+}
+
+std::string folderIsAFile(const std::string& name) {
+    return "无法建立导出目录：本程序所在文件夹中已有一个名为“" + name +
+           "”的文件。\r\n本次导出已停止，该文件未作任何改动。请将它改名或移走后再导出。";
+}
 
 std::string cell(char column, int row) {
     return std::string(1, column) + std::to_string(row);
@@ -68,14 +102,33 @@ SpreadsheetExport::SpreadsheetExport(Services services) : s_(std::move(services)
 
 SpreadsheetExport::~SpreadsheetExport() = default;
 
-void SpreadsheetExport::tell(const char* text) {
+void SpreadsheetExport::tell(const std::string& text) {
+    task_.reset();
     s_.dialogs.message(text, kAttention);
 }
 
-void SpreadsheetExport::fatal(const char* text) {
+void SpreadsheetExport::fatal(const std::string& text) {
     tell(text);
     s_.db.close_all();
     s_.exit.end(0);
+}
+
+void SpreadsheetExport::fatalKeepingRows(const char* text, int lastRow, const fs::path& folder) {
+    // With a live spreadsheet program the rows stay on screen; a workbook file is saved now,
+    // so the rows written until the stop are not lost with the program.
+    FinishedWorkbook workbook{false, {}};
+    if (sheet_) {
+        sheet_->autofit(cell('c', lastRow));
+        workbook = sheet_->finish(folder, [this] { keepProgressShown(); });
+    }
+    fatal(withPathLine(text, kPartSavedAs, workbook));
+}
+
+void SpreadsheetExport::keepProgressShown() {
+    // Every row is written: the progress window stays up (and appears, when the export has
+    // grown long) while the workbook is.
+    if (task_)
+        task_->advance(std::numeric_limits<int>::max());
 }
 
 void SpreadsheetExport::openSheet() {
@@ -91,7 +144,7 @@ void SpreadsheetExport::openSheet() {
     sheet_->setCellText("c1", "当日配图");
 }
 
-bool SpreadsheetExport::writeRow(int row, const fs::path& folder) {
+bool SpreadsheetExport::writeRow(int row, const fs::path& folder, FileBatch& pictures) {
     MemoDatabase& db = s_.db;
     const double date = db.read_date();
     const std::string memo = db.read_memo();
@@ -105,103 +158,135 @@ bool SpreadsheetExport::writeRow(int row, const fs::path& folder) {
     const Bytes picture = db.read_picture();
     const std::string name = dateTimeText(date) + "配图." + fileNameSafe(db.read_extension());
     const std::string_view bytes(reinterpret_cast<const char*>(picture.data()), picture.size());
-    if (!writeWholeFile(folder / pathFromUtf8(name), bytes)) {
-        fatal(kPictureFailed);
+    if (!pictures.write(folder / pathFromUtf8(name), bytes)) {
+        fatalKeepingRows(kPictureFailed, row, folder);
         return false;
     }
     return true;
 }
 
-void SpreadsheetExport::finishSheet(int lastRow, const fs::path& folder) {
-    if (!sheet_)
-        return;
-    sheet_->autofit(cell('c', lastRow));
-    if (!sheet_->finish(folder))
+std::string SpreadsheetExport::finishExport(int lastRow, const fs::path& folder,
+                                            FileBatch& pictures, const char* closing) {
+    // The picture files go to the disk while the workbook is written.
+    pictures.startFlush();
+    FinishedWorkbook workbook;
+    if (sheet_) {
+        sheet_->autofit(cell('c', lastRow));
+        workbook = sheet_->finish(folder, [this] { keepProgressShown(); });
+    }
+    if (!pictures.waitFlushed()) {
+        fatal(withPathLine(kPictureFailed, kPartSavedAs, workbook));
+        return {};
+    }
+    if (!workbook)
         tell(kWorkbookNotSaved);
-}
-
-void SpreadsheetExport::removeTempCopy() {
-    s_.db.facility().close(kTempAlias);
-    bool deleted = deleteFile(s_.programDir / pathFromUtf8(kTempTable));
-    if (deleted)
-        deleted = deleteFile(s_.programDir / pathFromUtf8(kTempMemoFile));
-    if (!deleted)
-        tell(kTempDeleteFailed);
+    return withPathLine(closing, kWorkbookSavedAs, workbook);
 }
 
 void SpreadsheetExport::export_all() {
-    RecordFacility& facility = s_.db.facility();
-    const std::string tempTable = utf8FromPath(s_.programDir / pathFromUtf8(kTempTable));
-
-    if (!facility.sort_to_file(tempTable, kFieldDate)) {
-        fatal(kSortFailed);
-        return;
-    }
-    if (facility.is_encrypted(tempTable)) {
+    MemoDatabase& db = s_.db;
+    RecordFacility& facility = db.facility();
+    // A protected diary is exported only for someone who knows its password.
+    if (facility.is_encrypted(kMemoDatabaseName)) {
         const std::optional<std::string> typed = s_.dialogs.input(kPasswordPrompt, kPasswordTitle);
-        if (!facility.open(tempTable, std::string(kTempAlias), typed.value_or(std::string()))) {
+        if (!facility.check_password(kMemoDatabaseName, typed.value_or(std::string()))) {
             tell(kWrongPassword);
-            facility.set_current(kMemoDatabaseName);
             return;
         }
-    } else if (!facility.open(tempTable, std::string(kTempAlias))) {
-        fatal(kTempOpenFailed);
-        return;
     }
-    facility.set_current(kTempAlias);
 
     openSheet();
     // Named once: an export that runs past midnight keeps its folder.
-    const fs::path folder =
-        s_.programDir / pathFromUtf8(dateText(s_.clock.today()) + kAllFolderSuffix);
+    const std::string folderName = dateText(s_.clock.today()) + kAllFolderSuffix;
+    const fs::path folder = s_.programDir / pathFromUtf8(folderName);
     const bool reused = pathExists(folder);
+    std::error_code error;
+    if (reused && !fs::is_directory(folder, error)) {
+        // A file of the folder's name is the user's: it is neither taken for the folder nor
+        // touched, and the export stops without ending the program.
+        tell(folderIsAFile(folderName));
+        return;
+    }
     if (reused) {
         const MessageAnswer again =
             s_.dialogs.message(kAgainToday, kAttention, MessageButtons::YesNo);
-        if (again != MessageAnswer::Yes) {
-            removeTempCopy();
-            facility.set_current(kMemoDatabaseName);
+        if (again != MessageAnswer::Yes)
             return;
-        }
     } else if (!createFolder(folder)) {
         fatal(kFolderFailed);
         return;
     }
 
-    facility.go_first();
-    const int count = facility.record_count();
-    for (int k = 1; k <= count; ++k) {
-        if (!writeRow(k + 1, folder))
-            return;
-        facility.skip();
-    }
-    finishSheet(count + 1, folder);
+    // The records in date order (ties in record order), read from the diary itself; the
+    // cursor goes back where it stood.
+    std::vector<std::pair<double, int>> order;
+    order.reserve(static_cast<std::size_t>(db.record_count()));
+    db.for_each_summary([&](const RecordSummary& record) {
+        order.emplace_back(clampDateTime(record.date), record.number);
+    });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const int cursor = db.record_number();
 
-    removeTempCopy();
-    facility.set_current(kMemoDatabaseName);
-    tell(reused ? kAllDoneFolderReused : kAllDoneFolderCreated);
+    FileBatch pictures;
+    const ProgressScope progress(task_, s_.progress, static_cast<int>(order.size()));
+    int row = 1;
+    for (const auto& [date, number] : order) {
+        db.go_to_record(number);
+        if (!writeRow(++row, folder, pictures))
+            return;
+        if (task_)
+            task_->advance(row - 1);
+    }
+    db.go_to_record(cursor);
+    const std::string closing =
+        finishExport(row, folder, pictures, reused ? kAllDoneFolderReused : kAllDoneFolderCreated);
+    if (!closing.empty())
+        tell(closing);
+}
+
+std::optional<fs::path> SpreadsheetExport::createResultsFolder(double moment) {
+    const std::string stem = dateTimeText(moment) + kResultsFolderSuffix;
+    for (int attempt = 1; attempt <= kMaxFolderTries; ++attempt) {
+        std::string name = stem;
+        if (attempt > 1)
+            name += " (" + std::to_string(attempt) + ")";
+        const fs::path folder = s_.programDir / pathFromUtf8(name);
+        if (createFolder(folder))
+            return folder;
+        // Another export of the same second (or anything else) holds the name: the next one.
+        if (!pathExists(folder))
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void SpreadsheetExport::export_results(const std::vector<std::optional<int>>& recordNumbers) {
     const double moment = s_.clock.now();
     openSheet();
-    const fs::path folder =
-        s_.programDir / pathFromUtf8(dateTimeText(moment) + kResultsFolderSuffix);
-    if (!createFolder(folder)) {
+    const std::optional<fs::path> folder = createResultsFolder(moment);
+    if (!folder) {
         fatal(kFolderFailed);
         return;
     }
     const int count = s_.db.record_count();
+    FileBatch pictures;
+    const ProgressScope progress(task_, s_.progress, static_cast<int>(recordNumbers.size()));
     int row = 1;
+    int done = 0;
     for (const std::optional<int>& number : recordNumbers) {
+        ++done;
         if (!number || *number < 1 || *number > count)
             continue;
         s_.db.go_to_record(*number);
-        if (!writeRow(++row, folder))
+        if (!writeRow(++row, *folder, pictures))
             return;
+        if (task_)
+            task_->advance(done);
     }
-    finishSheet(row, folder);
-    tell(kResultsDone);
+    const std::string closing = finishExport(row, *folder, pictures, kResultsDone);
+    if (!closing.empty())
+        tell(closing);
 }
 
 }  // namespace ledgerleaf

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/progress.h"
 #include "platform/spreadsheet.h"
 
 namespace ledgerleaf {
 
 class Clock;
 class Dialogs;
+class FileBatch;
 class MemoDatabase;
 class ProgramExit;
 
@@ -25,7 +27,9 @@ class ProgramExit;
 // picture never lands outside the export folder.
 //
 // Failures that leave the export in doubt show their message, close all databases and end the
-// program with exit code 0 through ProgramExit. The memo database ("ledgerleaf") is the current
+// program with exit code 0 through ProgramExit; a stop half-way first saves a workbook file with
+// the rows written so far and names it in the message. When the workbook is a file, the closing
+// message ends with a line naming its full path. The memo database ("ledgerleaf") is the current
 // database again after every export that does not end the program.
 class SpreadsheetExport {
   public:
@@ -36,6 +40,8 @@ class SpreadsheetExport {
         ProgramExit& exit;
         std::filesystem::path programDir;
         SpreadsheetFactory makeSpreadsheet;
+        // Shows how far an export is (days written of all days); none shows nothing.
+        Progress* progress = nullptr;
     };
 
     explicit SpreadsheetExport(Services services);
@@ -43,29 +49,40 @@ class SpreadsheetExport {
     SpreadsheetExport(const SpreadsheetExport&) = delete;
     SpreadsheetExport& operator=(const SpreadsheetExport&) = delete;
 
-    // Every record of the memo database in date order, read from a copy sorted by date
-    // (temp.edb / temp.edt under the alias "temp", deleted afterwards); a protected copy asks
-    // for the password. The pictures go to "<date text of today>-导出全库图片", one folder per
-    // day, reused after the user agrees.
+    // Every record of the memo database in date order (equal dates in record order), read
+    // from the diary itself in that order; a protected diary asks for its password first. The
+    // pictures go to "<date text of today>-导出全库图片", one folder per day, reused after the user
+    // agrees; a file of that name stops the export with a message and stays untouched.
     void export_all();
 
     // The days of the search result list, in list order: `recordNumbers` holds the record
     // number each list item carries. Items without one (the list's message items) and numbers
     // that no longer name a record are skipped, so every row is a real day. The pictures go to
-    // a new folder "<date-time text of the moment>-导出搜索结果图片".
+    // a new folder "<date-time text of the moment>-导出搜索结果图片"; when that name is taken
+    // (two exports in one second), the first free one of "... (2)", "... (3)", ...
     void export_results(const std::vector<std::optional<int>>& recordNumbers);
 
   private:
     void openSheet();
+    void keepProgressShown();
     // Writes row `row` of the sheet from the record under the cursor of the current database;
     // false when the program was ended.
-    bool writeRow(int row, const std::filesystem::path& folder);
-    void finishSheet(int lastRow, const std::filesystem::path& folder);
-    void removeTempCopy();
-    void fatal(const char* text);
-    void tell(const char* text);
+    // `pictures` takes the picture file.
+    bool writeRow(int row, const std::filesystem::path& folder, FileBatch& pictures);
+    // Fits and hands over the workbook while the picture files go to the disk. Gives the
+    // closing message `closing`, with the workbook's path when it is a file; nothing when the
+    // program was ended.
+    std::string finishExport(int lastRow, const std::filesystem::path& folder, FileBatch& pictures,
+                             const char* closing);
+    std::optional<std::filesystem::path> createResultsFolder(double moment);
+    void fatal(const std::string& text);
+    // The stop half-way: the rows up to `lastRow` are saved first where the workbook is a file.
+    void fatalKeepingRows(const char* text, int lastRow, const std::filesystem::path& folder);
+    void tell(const std::string& text);
 
     Services s_;
+    // The export's progress while its rows are written; ended before any message is shown.
+    std::optional<ProgressTask> task_;
     // Kept from one export to the next, as the spreadsheet program stays open with it.
     std::unique_ptr<Spreadsheet> sheet_;
 };

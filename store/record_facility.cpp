@@ -300,8 +300,9 @@ StoreResult RecordFacility::sort_to_file(const std::string& newFileName, const s
     return t.table->sortTo(target, index);
 }
 
-StoreResult RecordFacility::set_password(const std::string& password) {
-    return current().table->setPassword(password, newProtection_);
+StoreResult RecordFacility::set_password(const std::string& password,
+                                         const std::function<void(int done, int total)>& progress) {
+    return current().table->setPassword(password, newProtection_, progress);
 }
 
 int RecordFacility::field_index(const std::string& field) {

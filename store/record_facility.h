@@ -117,7 +117,9 @@ class RecordFacility {
     StoreResult sort_to_file(const std::string& newFileName, const std::string& field);
     // Re-seals the whole current table under the password; the empty text removes the
     // protection. Both files are vacuumed afterwards.
-    StoreResult set_password(const std::string& password);
+    // `progress`, when given, hears how many of the records are done, as it goes.
+    StoreResult set_password(const std::string& password,
+                             const std::function<void(int done, int total)>& progress = {});
 
     // Fast access for scans over the current table, from memory; they do not move the cursor.
     // field_index throws FatalError for an unknown field.

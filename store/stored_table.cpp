@@ -396,7 +396,8 @@ StoreResult StoredTable::clear() {
     return StoreResult::success();
 }
 
-StoreResult StoredTable::setPassword(const std::string& password, const KdfParams& params) {
+StoreResult StoredTable::setPassword(const std::string& password, const KdfParams& params,
+                                     const std::function<void(int done, int total)>& progress) {
     if (password.empty() && !key_)
         return StoreResult::success();
     std::unique_ptr<CipherKey> newKey;
@@ -416,6 +417,8 @@ StoreResult StoredTable::setPassword(const std::string& password, const KdfParam
         unreadable.reset();
         digests.assign(cells_.size(), std::nullopt);
         for (int number = 1; number <= count_; ++number) {
+            if (progress)
+                progress(number - 1, count_);
             for (std::size_t i = 0; i < fields_.size(); ++i) {
                 const int field = static_cast<int>(i);
                 const FieldType type = fields_[i].type;

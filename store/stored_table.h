@@ -84,7 +84,9 @@ class StoredTable {
     StoreResult clear();
     // Re-seals every value under a key from `password` (new salt, `params`); the empty text
     // removes the protection. One transaction, then both files are vacuumed.
-    StoreResult setPassword(const std::string& password, const KdfParams& params);
+    // `progress`, when given, hears how many of the records are re-sealed, as it goes.
+    StoreResult setPassword(const std::string& password, const KdfParams& params,
+                            const std::function<void(int done, int total)>& progress = {});
     // Whether `password` is this table's password (the empty text for an unprotected table).
     bool checkPassword(const std::string& password) const;
     // Writes all records, ordered ascending by a date-time or text field (ties in record

@@ -1,6 +1,7 @@
 // The padlocks: protecting the diary, changing and removing its password.
 #include <gmock/gmock.h>
 
+#include <QDialog>
 #include <QLabel>
 #include <functional>
 
@@ -18,6 +19,13 @@ using ::testing::IsEmpty;
 class HookedDialogs : public ScriptedDialogs {
   public:
     std::function<void(const std::string& title)> afterInput;
+    std::function<void()> beforeMessage;
+    MessageAnswer message(const std::string& text, const std::string& title,
+                          MessageButtons buttons) override {
+        if (beforeMessage)
+            beforeMessage();
+        return ScriptedDialogs::message(text, title, buttons);
+    }
     std::optional<std::string> input(const std::string& prompt, const std::string& title) override {
         std::optional<std::string> answer = ScriptedDialogs::input(prompt, title);
         if (afterInput)
@@ -225,6 +233,63 @@ INSTANTIATE_TEST_SUITE_P(StateTable, PasswordFlowTest, ::testing::ValuesIn(kFlow
                                      ch = '_';
                              return name;
                          });
+
+// Protecting, changing and removing the password of a diary that takes longer than half a
+// second shows the modal progress window; it is gone when the message comes. A quick one shows
+// none.
+TEST_F(PasswordTest, ResealingALargeDiaryShowsItsProgressUntilTheMessage) {
+    for (int d = 0; d < 40; ++d)
+        addDay(day(2010, 1 + d / 28, 1 + d % 28), "第" + std::to_string(d) + "天");
+    double seconds = 0;
+    double step = 0;
+    bool everShown = false;
+    auto progressShown = [this] {
+        const auto* window = desk->findChild<QDialog*>(QStringLiteral("进度窗"));
+        return window && window->isVisible() && window->isModal();
+    };
+    DeskServices services{program.db, dialogs, program.clock, program.exit, program.dir.path()};
+    services.progressSeconds = [&] {
+        everShown = everShown || progressShown();
+        return seconds += step;
+    };
+    start(std::nullopt);  // the one memo of the other tests
+    desk = std::make_unique<DeskWindow>(services);
+    desk->show();
+    settle();
+    std::vector<bool> shownAtMessage;
+    dialogs.beforeMessage = [&] { shownAtMessage.push_back(progressShown()); };
+
+    struct Case {
+        const char* what;
+        double step;  // seconds passing per look at the clock
+        bool viaLockIcon;
+        std::vector<std::string> answers;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"protect, quick", 0.001, false, {"一"}, false},
+        {"change, long", 0.05, true, {"一", "二"}, true},
+        {"remove, long", 0.05, true, {"二", ""}, true},
+        {"protect, long", 0.05, false, {"三"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        step = c.step;
+        everShown = false;
+        shownAtMessage.clear();
+        dialogs.clear();
+        for (const std::string& answer : c.answers)
+            dialogs.expectInput(answer);
+        dialogs.expectMessage();
+        QTest::mouseDClick(c.viaLockIcon ? locked() : unlocked(), Qt::LeftButton);
+
+        EXPECT_EQ(everShown, c.shown);
+        EXPECT_THAT(shownAtMessage, ElementsAre(false));
+        EXPECT_FALSE(progressShown());
+        EXPECT_THAT(dialogs.unexpected(), IsEmpty());
+    }
+    EXPECT_EQ(program.recordsOnDisk("三"), 41) << "the last protection holds every day";
+}
 
 TEST_F(PasswordTest, SinglePressOnAPadlockStartsNothing) {
     start(std::nullopt);

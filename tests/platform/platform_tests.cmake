@@ -3,6 +3,7 @@
 ledgerleaf_test(platform_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/code_page_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/file_batch_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/file_system_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ini_file_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/instance_guard_test.cpp

@@ -81,6 +81,14 @@ TEST(XlsxCellTextTest, KeepsWhatTheSpreadsheetWouldMisread) {
          "a\xEF\xBF\xBD"
          "b"},
         {"empty", "", ""},
+        {"U+FFFF", "a\xef\xbf\xbf", "a\xEF\xBF\xBD"},
+        {"U+FFFE", "\xef\xbf\xbe", "\xEF\xBF\xBD"},
+        {"U+FFFD stays", "\xef\xbf\xbd", "\xEF\xBF\xBD"},
+        {"overlong three bytes", "\xe0\x80\xaf", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80",
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"last code point", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
+        {"underscore without escape", "a_b x_y _x", "a_b x_y _x"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(xlsxCellText(c.text), c.stored) << c.what;
@@ -122,6 +130,9 @@ TEST(XlsxCellTextTest, WidthCountsChineseTwiceAndTakesTheLongestLine) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(textDisplayWidth(c.text), c.width) << c.text;
+    // Counting may stop at a width that is enough, but never below it.
+    EXPECT_EQ(textDisplayWidth("中文字\nabcdefgh", 4), 4);
+    EXPECT_EQ(textDisplayWidth("ab\n中文字", 100), 6);
 }
 
 // A workbook finished into a folder of its own, with the opened files recorded.
@@ -241,8 +252,42 @@ TEST_F(XlsxSpreadsheetTest, AWorkbookThatCannotBeOpenedIsStillKept) {
     XlsxSpreadsheet noProgram([](const fs::path&) { return false; });
     noProgram.open();
     noProgram.setCellText("a1", "日期");
-    EXPECT_TRUE(noProgram.finish(folder()));
+    const FinishedWorkbook finished = noProgram.finish(folder());
+    EXPECT_TRUE(finished);
     EXPECT_TRUE(fs::exists(noProgram.savedFile()));
+    EXPECT_EQ(finished.file, noProgram.savedFile()) << "the closing message names it";
+}
+
+// The workbook is opened with the desktop's program; where none takes .xlsx files, the export
+// folder is shown instead; where that fails too, nothing more is tried.
+TEST_F(XlsxSpreadsheetTest, WithoutAProgramForWorkbooksTheFolderIsShown) {
+    const fs::path book = folder() / pathFromUtf8("2011年4月10日-导出全库图片.xlsx");
+    struct Case {
+        const char* what;
+        bool workbookOpens;
+        bool folderOpens;
+        std::vector<fs::path> tried;
+    };
+    const Case cases[] = {
+        {"program for workbooks", true, true, {book}},
+        {"file manager only", false, true, {book, folder()}},
+        {"nothing", false, false, {book, folder()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(book);
+        std::vector<fs::path> tried;
+        XlsxSpreadsheet sheet([&](const fs::path& p) {
+            tried.push_back(p);
+            return p.extension() == ".xlsx" ? c.workbookOpens : c.folderOpens;
+        });
+        sheet.open();
+        sheet.setCellText("a1", "日期");
+        const FinishedWorkbook finished = sheet.finish(folder());
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(finished.file, book);
+        EXPECT_EQ(tried, c.tried);
+    }
 }
 
 }  // namespace

@@ -129,6 +129,8 @@ class SpreadsheetExportTest : public ::testing::Test {
     std::vector<SpreadsheetCall> calls;
     std::function<void(const SpreadsheetCall&)> hook;
     bool finishSucceeds = true;
+    // Given, the spreadsheet acts as a workbook saved under this name in the export folder.
+    std::string savedName;
     SpreadsheetExport exporter{{db, dialogs, clock, exit, dir.path(), [this] {
                                     return std::make_unique<RecordingSpreadsheet>(
                                         calls,
@@ -136,7 +138,7 @@ class SpreadsheetExportTest : public ::testing::Test {
                                             if (hook)
                                                 hook(c);
                                         },
-                                        finishSucceeds);
+                                        finishSucceeds, savedName);
                                 }}};
 };
 
@@ -283,8 +285,7 @@ TEST_F(SpreadsheetExportTest, AProtectedDiaryAsksForThePasswordEveryTime) {
             EXPECT_EQ(dialogs.texts().back(), kWrongPassword);
             EXPECT_THAT(calls, IsEmpty()) << "no spreadsheet is opened";
             EXPECT_FALSE(fs::exists(dir.file(kAllFolder)));
-            EXPECT_TRUE(fs::exists(dir.file("temp.edb")) && fs::exists(dir.file("temp.edt")))
-                << "the protected copy stays until the next export";
+            EXPECT_FALSE(tempCopyOnDisk()) << "no copy of the protected diary is written";
         }
     }
     EXPECT_EQ(db.read_memo(), "秘密");
@@ -308,35 +309,30 @@ TEST_F(SpreadsheetExportTest, AnExportPastMidnightKeepsTheFolderNamedAtItsStart)
     EXPECT_THAT(dialogs.texts(), ElementsAre(kAllDoneCreated));
 }
 
-TEST_F(SpreadsheetExportTest, TemporaryFilesThatCannotBeDeletedAreReportedAndTheExportGoesOn) {
-    addDay(day(2011, 4, 5), "樱花");
-    struct Case {
-        const char* lost;      // removed behind the program's back before the deletion
-        const char* survivor;  // what is left on disk afterwards
-    };
-    const Case cases[] = {
-        {"temp.edt", nullptr},     // temp.edb deleted, then temp.edt fails
-        {"temp.edb", "temp.edt"},  // temp.edb fails, so temp.edt is not tried
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.lost);
-        fs::remove_all(dir.file(kAllFolder));
-        dialogs.clear();
-        hook = [&](const SpreadsheetCall& call) {
-            if (call.kind == Kind::Autofit)
-                fs::remove(dir.file(c.lost));
-        };
-        dialogs.expectMessage();
-        dialogs.expectMessage();
-        exporter.export_all();
+// The records are put in date order in memory and read from the diary itself: no sorted copy
+// is written, so nothing in the way of one (a folder named temp.edt, a copy left behind by an
+// earlier run) matters, and equal dates keep their record order.
+TEST_F(SpreadsheetExportTest, TheDiaryIsReadInPlaceWithoutATemporaryCopy) {
+    addDay(day(2011, 4, 6), "后");
+    addDay(day(2011, 4, 5), "同一天，先记的");
+    addDay(day(2011, 4, 5), "同一天，后记的");
+    fs::create_directory(dir.file("temp.edt"));
+    test::writeFileBytes(dir.file("temp.edb"), "left behind");
+    db.go_to_record(2);
+    dialogs.expectMessage();
+    exporter.export_all();
 
-        EXPECT_THAT(dialogs.texts(), ElementsAre("临时文件删除失败", kAllDoneCreated));
-        EXPECT_FALSE(fs::exists(dir.file("temp.edb")));
-        EXPECT_EQ(fs::exists(dir.file("temp.edt")), c.survivor != nullptr);
-        EXPECT_TRUE(memoDatabaseCurrent());
-        EXPECT_FALSE(exit.ended());
-        fs::remove(dir.file("temp.edt"));
-    }
+    EXPECT_THAT(cells(),
+                ElementsAre("a1=日期", "b1=备忘", "c1=当日配图",  //
+                            "a2=2011年4月5日", "b2=同一天，先记的", std::string("c2=") + kHint,
+                            "a3=2011年4月5日", "b3=同一天，后记的", std::string("c3=") + kHint,
+                            "a4=2011年4月6日", "b4=后", std::string("c4=") + kHint));
+    EXPECT_THAT(dialogs.texts(), ElementsAre(kAllDoneCreated));
+    EXPECT_TRUE(fs::is_directory(dir.file("temp.edt")));
+    EXPECT_EQ(test::readFileBytes(dir.file("temp.edb")), "left behind");
+    EXPECT_TRUE(memoDatabaseCurrent());
+    EXPECT_EQ(db.record_number(), 2) << "the diary's cursor is back where it stood";
+    EXPECT_FALSE(exit.ended());
 }
 
 TEST_F(SpreadsheetExportTest, WithoutASpreadsheetFoldersPicturesAndMessagesStayTheSame) {
@@ -393,14 +389,126 @@ TEST_F(SpreadsheetExportTest, ResultsFollowTheListOrderAndSkipItemsWithoutARecor
     EXPECT_EQ(calls[calls.size() - 7].kind, Kind::Released);
 }
 
+TEST_F(SpreadsheetExportTest, AFileWorkbookIsNamedOnALineOfItsOwnAfterTheClosingMessage) {
+    addDay(day(2011, 4, 5), "樱花", "PNG bytes", "png");
+    struct Case {
+        const char* what;
+        std::string savedName;  // empty: the workbook lives in the spreadsheet program
+        bool results;
+        std::string message;
+    };
+    const std::string resultsBook = std::string(kResultsFolder) + ".xlsx";
+    const std::string allBook = std::string(kAllFolder) + ".xlsx";
+    const Case cases[] = {
+        {"automation, results", "", true, kResultsDone},
+        {"file, results", resultsBook, true,
+         std::string(kResultsDone) + "\r\nEXCEL表格已保存为：" +
+             utf8FromPath(dir.file(kResultsFolder) / pathFromUtf8(resultsBook))},
+        {"automation, whole", "", false, kAllDoneCreated},
+        {"file, whole", allBook, false,
+         std::string(kAllDoneReused) + "\r\nEXCEL表格已保存为：" +
+             utf8FromPath(dir.file(kAllFolder) / pathFromUtf8(allBook))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        savedName = c.savedName;
+        fs::remove_all(dir.file(kResultsFolder));
+        dialogs.clear();
+        if (!c.results && fs::exists(dir.file(kAllFolder)))
+            dialogs.expectMessage(MessageAnswer::Yes);
+        dialogs.expectMessage();
+        if (c.results)
+            exporter.export_results({1});
+        else
+            exporter.export_all();
+        EXPECT_EQ(dialogs.texts().back(), c.message);
+        EXPECT_THAT(dialogs.unexpected(), IsEmpty());
+    }
+}
+
+TEST_F(SpreadsheetExportTest, AResultsFolderNameThatIsTakenGetsTheNextFreeOne) {
+    addDay(day(2011, 4, 5), "樱花", "PNG bytes", "png");
+    const std::string taken = kResultsFolder;
+    fs::create_directory(dir.file(taken));
+    fs::create_directory(dir.file(taken + " (2)"));
+    test::writeFileBytes(dir.file(taken + " (3)"), "a file of the user's");
+    dialogs.expectMessage();
+    exporter.export_results({1});
+
+    const std::string mine = taken + " (4)";
+    EXPECT_EQ(files(mine),
+              (std::map<std::string, std::string>{{"2011年4月5日配图.png", "PNG bytes"}}));
+    EXPECT_EQ(files(taken), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(test::readFileBytes(dir.file(taken + " (3)")), "a file of the user's");
+    EXPECT_THAT(steps(), ElementsAre(opened(), autofit("c2"), finishIn(mine)));
+    EXPECT_THAT(dialogs.texts(), ElementsAre(kResultsDone));
+    EXPECT_FALSE(exit.ended());
+    EXPECT_TRUE(memoDatabaseCurrent());
+}
+
+TEST_F(SpreadsheetExportTest, AFileWithTheDaysFolderNameStopsTheExportAndStaysUntouched) {
+    addDay(day(2011, 4, 5), "樱花", "PNG bytes", "png");
+    test::writeFileBytes(dir.file(kAllFolder), "a file of the user's");
+    dialogs.expectMessage();
+    exporter.export_all();
+
+    ASSERT_EQ(dialogs.texts().size(), 1u);
+    EXPECT_THAT(dialogs.texts()[0], ::testing::HasSubstr(std::string("“") + kAllFolder + "”"));
+    EXPECT_THAT(dialogs.texts()[0], ::testing::StartsWith("无法建立导出目录"));
+    EXPECT_EQ(test::readFileBytes(dir.file(kAllFolder)), "a file of the user's");
+    for (const SpreadsheetCall& call : calls)
+        EXPECT_NE(call.kind, Kind::Finish);
+    EXPECT_FALSE(exit.ended());
+    EXPECT_FALSE(tempCopyOnDisk());
+    EXPECT_TRUE(memoDatabaseCurrent());
+}
+
+// A stop half-way keeps the rows written until then: a workbook file is saved into the export
+// folder and named in the message; with a live spreadsheet program the message stays as it is.
+TEST_F(SpreadsheetExportTest, AStopHalfWaySavesTheRowsSoFarFirst) {
+    addDay(day(2011, 4, 5), "一", "first", "png");
+    addDay(day(2011, 4, 6), "二", "second", "png");
+    addDay(day(2011, 4, 7), "三", "third", "png");
+    fs::create_directory(dir.file(kAllFolder));
+    fs::create_directory(dir.file(kAllFolder) / pathFromUtf8("2011年4月6日配图.png"));
+    const std::string book = std::string(kAllFolder) + ".xlsx";
+
+    for (const std::string& name : {std::string(), book}) {
+        SCOPED_TRACE(name.empty() ? "automation" : "file");
+        ScriptedProgramExit stopped;
+        RecordFacility f(dir.path(), KdfParams{1, 8u << 10});
+        MemoDatabase d(f, dir.path());
+        ASSERT_TRUE(d.db_open());
+        calls.clear();
+        ScriptedDialogs boxes;
+        boxes.expectMessage(MessageAnswer::Yes);
+        boxes.expectMessage();
+        SpreadsheetExport run{{d, boxes, clock, stopped, dir.path(), [this, name] {
+                                   return std::make_unique<RecordingSpreadsheet>(calls, nullptr,
+                                                                                 true, name);
+                               }}};
+        run.export_all();
+
+        EXPECT_TRUE(stopped.ended());
+        EXPECT_EQ(boxes.texts().back(),
+                  name.empty() ? std::string("导出数据时遇到问题，程序将退出！")
+                               : "导出数据时遇到问题，程序将退出！\r\n已导出的部分已保存为：" +
+                                     utf8FromPath(dir.file(kAllFolder) / pathFromUtf8(book)));
+        EXPECT_THAT(steps(), ElementsAre(opened(), autofit("c3"), finishIn(kAllFolder)));
+        EXPECT_EQ(cells().size(), 9u) << "the header and the rows up to the stop";
+        EXPECT_FALSE(f.has_current());
+    }
+}
+
 // Each fatal stop: its message, all databases closed, the program ended with exit code 0, and
-// no workbook handed over.
+// no workbook handed over unless rows were written.
 struct FatalCase {
     const char* what;
     std::function<void(SpreadsheetExportTest&)> arrange;
     bool results;                        // the search-results export, else the whole one
     std::vector<MessageAnswer> answers;  // to the boxes shown, in order
     std::vector<std::string> texts;
+    bool rowsWritten = false;  // the stop came after rows were written: they are handed over
 };
 
 void PrintTo(const FatalCase& c, std::ostream* out) {
@@ -430,8 +538,10 @@ TEST_P(FatalStopTest, ShowsItsMessageClosesAllDatabasesAndEndsTheProgram) {
     EXPECT_FALSE(facility.has_current());
     EXPECT_FALSE(facility.is_open(kMemoDatabaseName));
     EXPECT_FALSE(facility.is_open("temp"));
+    int finished = 0;
     for (const SpreadsheetCall& call : calls)
-        EXPECT_NE(call.kind, Kind::Finish);
+        finished += call.kind == Kind::Finish;
+    EXPECT_EQ(finished, c.rowsWritten ? 1 : 0);
 }
 
 const char* const kPictureFailed = "导出数据时遇到问题，程序将退出！";
@@ -439,50 +549,41 @@ const char* const kFolderFailed = "建立导出目录失败！程序将退出";
 
 INSTANTIATE_TEST_SUITE_P(
     Export, FatalStopTest,
-    ::testing::Values(
-        FatalCase{"sorted copy cannot be written",
-                  [](SpreadsheetExportTest& t) { fs::create_directory(t.dir.file("temp.edt")); },
-                  false,
-                  {MessageAnswer::Ok},
-                  {"临时库生成失败，程序退出"}},
-        FatalCase{"picture cannot be written",
-                  [](SpreadsheetExportTest& t) {
-                      fs::create_directories(t.dir.file(kAllFolder) /
-                                             pathFromUtf8("2011年4月5日配图.png"));
-                  },
-                  false,
-                  {MessageAnswer::Yes, MessageAnswer::Ok},
-                  {kAgain, kPictureFailed}},
-        FatalCase{"results picture cannot be written",
-                  [](SpreadsheetExportTest& t) {
-                      t.hook = [&t](const SpreadsheetCall& call) {
-                          if (call.kind == Kind::SetCellText && call.cell == "a2")
-                              fs::create_directory(t.dir.file(kResultsFolder) /
-                                                   pathFromUtf8("2011年4月5日配图.png"));
-                      };
-                  },
-                  true,
-                  {MessageAnswer::Ok},
-                  {kPictureFailed}},
-        FatalCase{
-            "results folder exists already",
-            [](SpreadsheetExportTest& t) { fs::create_directory(t.dir.file(kResultsFolder)); },
-            true,
-            {MessageAnswer::Ok},
-            {kFolderFailed}},
-        FatalCase{"day's folder cannot be created",
-                  [](SpreadsheetExportTest& t) {
-                      // A dangling link holds the name: nothing exists there, and no folder can
-                      // be made.
-                      std::error_code error;
-                      fs::create_symlink(t.dir.file("nowhere") / "deeper", t.dir.file(kAllFolder),
-                                         error);
-                      if (error)
-                          GTEST_SKIP() << "no symbolic links here";
-                  },
-                  false,
-                  {MessageAnswer::Ok},
-                  {kFolderFailed}}),
+    ::testing::Values(FatalCase{"picture cannot be written",
+                                [](SpreadsheetExportTest& t) {
+                                    fs::create_directories(t.dir.file(kAllFolder) /
+                                                           pathFromUtf8("2011年4月5日配图.png"));
+                                },
+                                false,
+                                {MessageAnswer::Yes, MessageAnswer::Ok},
+                                {kAgain, kPictureFailed},
+                                true},
+                      FatalCase{"results picture cannot be written",
+                                [](SpreadsheetExportTest& t) {
+                                    t.hook = [&t](const SpreadsheetCall& call) {
+                                        if (call.kind == Kind::SetCellText && call.cell == "a2")
+                                            fs::create_directory(
+                                                t.dir.file(kResultsFolder) /
+                                                pathFromUtf8("2011年4月5日配图.png"));
+                                    };
+                                },
+                                true,
+                                {MessageAnswer::Ok},
+                                {kPictureFailed},
+                                true},
+                      FatalCase{"day's folder cannot be created",
+                                [](SpreadsheetExportTest& t) {
+                                    // A dangling link holds the name: nothing exists there, and no
+                                    // folder can be made.
+                                    std::error_code error;
+                                    fs::create_symlink(t.dir.file("nowhere") / "deeper",
+                                                       t.dir.file(kAllFolder), error);
+                                    if (error)
+                                        GTEST_SKIP() << "no symbolic links here";
+                                },
+                                false,
+                                {MessageAnswer::Ok},
+                                {kFolderFailed}}),
     [](const ::testing::TestParamInfo<FatalCase>& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p)
