@@ -11,6 +11,8 @@
 #include <array>
 #include <optional>
 
+#include "calendar/day_cell_text.h"
+#include "calendar/festivals.h"
 #include "core/date_time.h"
 #include "platform/lunar/lunar_names.h"
 #include "platform/lunar/lunar_table.h"
@@ -27,6 +29,8 @@ const QColor kWeekendInk(0xc0, 0x39, 0x2b);
 const QColor kLunarInk(0x7a, 0x70, 0x64);
 const QColor kMonthStartInk(0xb4, 0x5f, 0x06);
 const QColor kSolarTermInk(0x1e, 0x7d, 0x3a);
+// Deep crimson: apart from the weekend red of the day numbers, legible on paper and selection.
+const QColor kFestivalInk(0xb3, 0x12, 0x3c);
 const QColor kMutedInk(0xc2, 0xba, 0xad);
 const QColor kArrowInk(0x6e, 0x60, 0x4e);
 const QColor kSelectedFill(0xd9, 0xe7, 0xfb);
@@ -315,6 +319,10 @@ bool LunarCalendar::event(QEvent* event) {
                   .arg(QString::fromUtf8(kWeekdayNames[day.dayOfWeek() % 7]),
                        lunarYearText(lunar.year), text(lunarMonthName(lunar.month, lunar.leap)),
                        text(lunarDayName(lunar.day)));
+        const std::string festivals =
+            joinedFestivals(festivalsOn(day.year(), day.month(), day.day()));
+        if (!festivals.empty())
+            tip += QLatin1Char(' ') + text(festivals);
         if (lunar.solarTerm >= 0)
             tip += QLatin1Char(' ') + text(solarTermName(lunar.solarTerm));
     }
@@ -438,16 +446,21 @@ void LunarCalendar::paintDay(QPainter& painter, QDate date, QRect cell) const {
     painter.setPen(muted ? kMutedInk : isWeekend(date) ? kWeekendInk : kInk);
     painter.drawText(numberBox, Qt::AlignHCenter | Qt::AlignBottom, QString::number(date.day()));
 
+    const std::vector<std::string_view> festivals =
+        festivalsOn(date.year(), date.month(), date.day());
     QColor ink = kLunarInk;
-    if (lunar.day == 1) {
-        ink = kMonthStartInk;
+    if (!festivals.empty()) {
+        ink = kFestivalInk;
     } else if (lunar.solarTerm >= 0) {
         ink = kSolarTermInk;
+    } else if (lunar.day == 1) {
+        ink = kMonthStartInk;
     }
     if (muted)
         ink = kMutedInk;
-    const QString below = text(lunarCellText(lunar));
-    QFont lunarFont = sized(font(), cell.height() * 12 / 36);
+    const QString below = text(dayCellText(lunar, festivals));
+    QFont lunarFont = sized(font(), cell.height() * 12 / 36,
+                            festivals.empty() || muted ? QFont::Normal : QFont::DemiBold);
     // A long name (闰十一月) shrinks rather than spill into the next cell.
     while (lunarFont.pixelSize() > 8 &&
            QFontMetrics(lunarFont).horizontalAdvance(below) > cell.width() - 4) {

@@ -8,8 +8,8 @@ class QPainter;
 namespace ledgerleaf {
 
 // A month calendar with Chinese lunar dates: six weeks of one Gregorian month (Sunday first),
-// each day with its lunar day below, the lunar month's name on its first day and the solar
-// term on its day; the header names the Gregorian month and the lunar year (干支 and animal).
+// each day with, below it, a festival, else the solar term on its day, else the lunar month's
+// name on its first day, else its lunar day; the header names the Gregorian month and the lunar year (干支 and animal).
 // It shows 1901-02-19 to 2048-12-31 and nothing outside.
 //
 // The selected date always lies in the shown month. Every change of the selection (a click on
