@@ -17,6 +17,9 @@ class FontDialog;
 class DeskPlacement;
 class ExportActions;
 class DayLoader;
+class DayEntries;
+class SameDayActions;
+class SearchHighlight;
 class MemoSaver;
 class MonthList;
 class PasswordFlows;
@@ -45,7 +48,6 @@ class DeskWindow : public QWidget {
     // The outline of the window: the book with the panel attached, the green strips cut away.
     const QRegion& shape() const { return shape_; }
 
-
   signals:
     // The close button was clicked, or the window system asked to close the desk: the program
     // closes its databases and ends, with the closing-book picture.
@@ -59,6 +61,9 @@ class DeskWindow : public QWidget {
   public:
     MonthList& monthList() { return *monthList_; }
     DeskPlacement& placement() { return *placement_; }
+    DayEntries& dayEntries() { return *dayEntries_; }
+    const SearchHighlight& searchHighlight() const { return *searchHighlight_; }
+    SameDayActions& sameDay() { return *sameDay_; }
 
   private:
     void buildControls();
@@ -83,6 +88,9 @@ class DeskWindow : public QWidget {
     std::unique_ptr<SmallTools> smallTools_;
     std::unique_ptr<ExportActions> exportActions_;
     std::unique_ptr<SearchActions> searchActions_;
+    std::unique_ptr<DayEntries> dayEntries_;
+    std::unique_ptr<SearchHighlight> searchHighlight_;
+    SameDayActions* sameDay_ = nullptr;  // a child object of the window
 };
 
 }  // namespace ledgerleaf

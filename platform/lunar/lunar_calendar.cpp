@@ -1,5 +1,6 @@
 #include "platform/lunar/lunar_calendar.h"
 
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -37,6 +38,9 @@ const QColor kSelectedFill(0xd9, 0xe7, 0xfb);
 const QColor kSelectedEdge(0x4f, 0x86, 0xd6);
 const QColor kHoverFill(0xf1, 0xeb, 0xe0);
 const QColor kTodayEdge(0xe0, 0x66, 0x2f);
+// The marks of days with an entry: a blue dot for a memo, a teal frame for a picture.
+const QColor kMemoMark(0x2f, 0x6f, 0xc4);
+const QColor kPictureMark(0x1b, 0x8a, 0x7a);
 
 constexpr std::array<const char*, 7> kWeekdayHeads = {"日", "一", "二", "三", "四", "五", "六"};
 constexpr std::array<const char*, 7> kWeekdayNames = {"星期日", "星期一", "星期二", "星期三",
@@ -311,20 +315,7 @@ bool LunarCalendar::event(QEvent* event) {
     if (const int arrow = arrowAt(help->pos()); arrow >= 0) {
         tip = QString::fromUtf8(kArrowTips[arrow]);
     } else if (const QDate day = dayAt(help->pos()); day.isValid()) {
-        const LunarDate lunar = *lunarOf(day);
-        tip = QStringLiteral("%1年%2月%3日 %4\n农历%5 %6%7")
-                  .arg(day.year())
-                  .arg(day.month())
-                  .arg(day.day())
-                  .arg(QString::fromUtf8(kWeekdayNames[day.dayOfWeek() % 7]),
-                       lunarYearText(lunar.year), text(lunarMonthName(lunar.month, lunar.leap)),
-                       text(lunarDayName(lunar.day)));
-        const std::string festivals =
-            joinedFestivals(festivalsOn(day.year(), day.month(), day.day()));
-        if (!festivals.empty())
-            tip += QLatin1Char(' ') + text(festivals);
-        if (lunar.solarTerm >= 0)
-            tip += QLatin1Char(' ') + text(solarTermName(lunar.solarTerm));
+        tip = dayToolTip(day);
     }
     if (tip.isEmpty()) {
         QToolTip::hideText();
@@ -333,6 +324,48 @@ bool LunarCalendar::event(QEvent* event) {
         QToolTip::showText(help->globalPos(), tip, this);
     }
     return true;
+}
+
+QString LunarCalendar::dayToolTip(QDate day) const {
+    const std::optional<LunarDate> found = inRange(day) ? lunarOf(day) : std::nullopt;
+    if (!found)
+        return {};
+    const LunarDate& lunar = *found;
+    QString tip =
+        QStringLiteral("%1年%2月%3日 %4\n农历%5 %6%7")
+            .arg(day.year())
+            .arg(day.month())
+            .arg(day.day())
+            .arg(QString::fromUtf8(kWeekdayNames[day.dayOfWeek() % 7]), lunarYearText(lunar.year),
+                 text(lunarMonthName(lunar.month, lunar.leap)), text(lunarDayName(lunar.day)));
+    const std::string festivals = joinedFestivals(festivalsOn(day.year(), day.month(), day.day()));
+    if (!festivals.empty())
+        tip += QLatin1Char(' ') + text(festivals);
+    if (lunar.solarTerm >= 0)
+        tip += QLatin1Char(' ') + text(solarTermName(lunar.solarTerm));
+    if (previews_) {
+        const QString preview = previews_(day);
+        if (!preview.isEmpty())
+            tip += QLatin1Char('\n') + preview;
+    }
+    return tip;
+}
+
+void LunarCalendar::contextMenuEvent(QContextMenuEvent* event) {
+    QDate day = dayAt(event->pos());
+    // From the keyboard's menu key: the selected day, wherever the mouse is.
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        day = selected_;
+    if (!day.isValid()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const QRect cell = dayRect(day);
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard
+                          ? mapToGlobal(cell.isEmpty() ? rect().center() : cell.center())
+                          : event->globalPos();
+    emit dayMenuRequested(day, at);
 }
 
 // ---- painting ----
@@ -469,6 +502,35 @@ void LunarCalendar::paintDay(QPainter& painter, QDate date, QRect cell) const {
     painter.setFont(lunarFont);
     painter.setPen(ink);
     painter.drawText(lunarBox, Qt::AlignHCenter | Qt::AlignTop, below);
+
+    if (const DayEntry entry = dayEntry(date); entry.memo || entry.picture)
+        paintMarks(painter, entry, box, muted);
+}
+
+void LunarCalendar::paintMarks(QPainter& painter, DayEntry entry, QRectF box, bool muted) const {
+    // Small enough to stay clear of the day number, in the cell's top corners.
+    const qreal size = std::clamp(box.height() / 6.5, 3.0, 6.0);
+    const qreal inset = 2.5;
+    if (entry.memo) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(muted ? kMutedInk : kMemoMark);
+        painter.drawEllipse(QRectF(box.right() - inset - size, box.top() + inset, size, size));
+    }
+    if (entry.picture) {
+        // A tiny picture frame with a peak inside.
+        const QRectF frame(box.left() + inset, box.top() + inset, size * 1.35, size);
+        QPen pen(muted ? kMutedInk : kPictureMark, 1);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(frame);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(muted ? kMutedInk : kPictureMark);
+        const QPointF peak[] = {{frame.left(), frame.bottom()},
+                                {frame.center().x(), frame.top() + frame.height() * 0.35},
+                                {frame.right(), frame.bottom()}};
+        painter.drawPolygon(peak, 3);
+    }
 }
 
 }  // namespace ledgerleaf
