@@ -24,20 +24,17 @@ QDate DayEntries::dateOf(int dayNumber) {
 void DayEntries::rebuild() {
     entries_.clear();
     entries_.reserve(std::size_t(db_.record_count()));
-    // The first record of a day is the one the desk loads and saves; only it counts.
-    std::unordered_map<int, bool> seen;
+    // The first record of a day is the one the desk loads and saves; only it counts, so a day
+    // whose first record is empty stays in the map, without memo and picture.
     db_.for_each_summary([&](const RecordSummary& r) {
-        const int day = int(std::floor(datePart(r.date)));
-        if (!seen.emplace(day, true).second)
-            return;
-        if (r.valid())
-            entries_.emplace(day, Entry{r.number, !r.memoEmpty, !r.pictureEmpty});
+        entries_.try_emplace(int(std::floor(datePart(r.date))),
+                             Entry{r.number, !r.memoEmpty, !r.pictureEmpty});
     });
 }
 
 const DayEntries::Entry* DayEntries::find(QDate date) const {
     const auto it = entries_.find(dayNumber(date));
-    return it == entries_.end() ? nullptr : &it->second;
+    return it == entries_.end() || !it->second.valid() ? nullptr : &it->second;
 }
 
 std::string DayEntries::readMemo(const Entry& entry) {

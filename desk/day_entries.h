@@ -18,6 +18,7 @@ class DayEntries {
         int number = 0;  // the day's record, the one find_day finds
         bool memo = false;
         bool picture = false;
+        bool valid() const { return memo || picture; }
     };
 
     explicit DayEntries(MemoDatabase& db) : db_(db) {}
@@ -27,6 +28,7 @@ class DayEntries {
 
     // The entry of a day; nothing when the day has no valid record.
     const Entry* find(QDate date) const;
+    // Every day's first record by day number, also those without memo and picture.
     const std::unordered_map<int, Entry>& all() const { return entries_; }
 
     // The memo of an entry, read from the diary; the record cursor is left where it stood.

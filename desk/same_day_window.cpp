@@ -60,6 +60,8 @@ SameDayWindow::SameDayWindow(QDate day, DayEntries& entries, QWidget* parent)
     std::vector<DiaryDay> days;
     days.reserve(entries.all().size());
     for (const auto& [number, entry] : entries.all()) {
+        if (!entry.valid())
+            continue;
         const QDate date = DayEntries::dateOf(number);
         days.push_back({date.year(), date.month(), date.day(), number});
     }
