@@ -15,6 +15,7 @@
 #include "core/date_time.h"
 #include "desk/appearance.h"
 #include "desk/calendar_panel.h"
+#include "desk/day_entries.h"
 #include "desk/day_loader.h"
 #include "desk/default_button.h"
 #include "desk/desk_font.h"
@@ -26,7 +27,9 @@
 #include "desk/password_flows.h"
 #include "desk/picture_actions.h"
 #include "desk/picture_panel.h"
+#include "desk/same_day_actions.h"
 #include "desk/search_actions.h"
+#include "desk/search_highlight.h"
 #include "desk/skin_band.h"
 #include "desk/small_tools.h"
 #include "desk/window_dragger.h"
@@ -172,6 +175,22 @@ void DeskWindow::connectBehaviours() {
         controls_, services_, [this](double d) { return dayLoader_->show_day(d); });
 
     LunarCalendar* cal = controls_.calendar;
+    // The calendar marks the days with an entry and previews them in the day tooltip.
+    dayEntries_ = std::make_unique<DayEntries>(services_.db);
+    monthList_->setAfterRefresh([this] {
+        dayEntries_->rebuild();
+        controls_.calendar->update();
+    });
+    cal->setEntrySource([this](QDate date) {
+        const DayEntries::Entry* entry = dayEntries_->find(date);
+        return entry ? LunarCalendar::DayEntry{entry->memo, entry->picture}
+                     : LunarCalendar::DayEntry{};
+    });
+    cal->setPreviewSource([this](QDate date) {
+        QString preview;
+        guarded([&] { preview = dayEntries_->previewOn(date); });
+        return preview;
+    });
     connect(cal, &LunarCalendar::dateSet, this,
             [this] { afterSave([this] { dayLoader_->onDateSet(); }); });
     connect(cal, &LunarCalendar::dayClicked, this,
@@ -217,6 +236,27 @@ void DeskWindow::connectBehaviours() {
             [this] { afterSave([this] { searchActions_->search(); }); });
     connect(controls_.resultList, &SortedListBox::itemChosen, this,
             [this](int row) { afterSave([this, row] { searchActions_->onResultChosen(row); }); });
+    // A chosen result's keyword is shown in the memo once its day has loaded (connected after
+    // the day loader, so it runs after it); any other load or an edit takes it away.
+    searchHighlight_ = std::make_unique<SearchHighlight>(controls_.memoEditor);
+    searchActions_->setResultShown(
+        [this](const std::string& keyword) { searchHighlight_->expect(keyword); });
+    connect(cal, &LunarCalendar::dateSet, this, [this] { searchHighlight_->onDayLoaded(); });
+    connect(cal, &LunarCalendar::dayClicked, this, [this] { searchHighlight_->onDayLoaded(); });
+    connect(controls_.memoEditor, &QPlainTextEdit::textChanged, this,
+            [this] { searchHighlight_->onEdited(); });
+    // "那年今日…" on a day's menu; a day chosen there loads as a click on it in the calendar
+    // would: the set-date command, then the day-clicked handling behind its date-set event.
+    sameDay_ = new SameDayActions(this, *dayEntries_, [this](QDate day) {
+        afterSave([this, day] {
+            if (!controls_.calendar->setDate(day.year(), day.month(), day.day()))
+                return;
+            QMetaObject::invokeMethod(
+                this, [this] { guarded([this] { dayLoader_->onDayClicked(); }); },
+                Qt::QueuedConnection);
+        });
+    });
+    connect(cal, &LunarCalendar::dayMenuRequested, sameDay_, &SameDayActions::showMenu);
     connectMouse();
 }
 

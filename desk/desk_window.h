@@ -19,6 +19,9 @@ class FontDialog;
 class DeskPlacement;
 class ExportActions;
 class DayLoader;
+class DayEntries;
+class SameDayActions;
+class SearchHighlight;
 class MemoSaver;
 class MonthList;
 class PasswordFlows;
@@ -63,6 +66,9 @@ class DeskWindow : public QWidget {
   public:
     MonthList& monthList() { return *monthList_; }
     DeskPlacement& placement() { return *placement_; }
+    DayEntries& dayEntries() { return *dayEntries_; }
+    const SearchHighlight& searchHighlight() const { return *searchHighlight_; }
+    SameDayActions& sameDay() { return *sameDay_; }
 
   private:
     void buildControls();
@@ -93,6 +99,9 @@ class DeskWindow : public QWidget {
     std::unique_ptr<SmallTools> smallTools_;
     std::unique_ptr<ExportActions> exportActions_;
     std::unique_ptr<SearchActions> searchActions_;
+    std::unique_ptr<DayEntries> dayEntries_;
+    std::unique_ptr<SearchHighlight> searchHighlight_;
+    SameDayActions* sameDay_ = nullptr;  // a child object of the window
 };
 
 }  // namespace ledgerleaf

@@ -34,6 +34,8 @@ void MonthList::refresh_month_list() {
     });
     c_.databaseStatus->setText(
         QString::fromStdString(monthStatusText(year, month, count, services_.db.record_count())));
+    if (afterRefresh_)
+        afterRefresh_();
 }
 
 void MonthList::onItemChosen(int row) {

@@ -16,6 +16,11 @@ class MonthList {
 
     // Jumps to a day through the calendar (the day loader's show_day); false when refused.
     void setShowDay(std::function<bool(double)> showDay) { showDay_ = std::move(showDay); }
+    // Called at the end of every refresh: whatever else follows the records (the calendar's
+    // marks) is brought up to date there.
+    void setAfterRefresh(std::function<void()> afterRefresh) {
+        afterRefresh_ = std::move(afterRefresh);
+    }
 
     // Rebuilds the list and the status line for the year and month of the calendar's selected
     // date.
@@ -28,6 +33,7 @@ class MonthList {
     DeskServices& services_;
     DeskState& state_;
     std::function<bool(double)> showDay_;
+    std::function<void()> afterRefresh_;
 };
 
 }  // namespace ledgerleaf

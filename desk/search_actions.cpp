@@ -23,6 +23,7 @@ void SearchActions::search() {
     const QSignalBlocker block(c_.resultList);
     c_.resultList->clear();
     const std::string keyword = c_.searchEdit->text().toStdString();
+    keyword_ = keyword;
     if (keyword.empty()) {
         c_.resultList->addPlainItem(QStringLiteral("请输入要搜索的关键词！"));
         return;
@@ -45,7 +46,8 @@ void SearchActions::onResultChosen(int row) {
     if (!number)
         return;  // the two message items carry no record
     services_.db.go_to_record(*number);
-    showDay_(datePart(services_.db.read_date()));
+    if (showDay_(datePart(services_.db.read_date())) && resultShown_)
+        resultShown_(keyword_);
 }
 
 }  // namespace ledgerleaf

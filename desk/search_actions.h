@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace ledgerleaf {
 
@@ -17,11 +18,17 @@ class SearchActions {
     void search();
     // The user chose the result item in `row`.
     void onResultChosen(int row);
+    // Told the keyword of the last search whenever a chosen result's day is being shown.
+    void setResultShown(std::function<void(const std::string&)> resultShown) {
+        resultShown_ = std::move(resultShown);
+    }
 
   private:
     DeskControls& c_;
     DeskServices& services_;
     std::function<bool(double)> showDay_;
+    std::function<void(const std::string&)> resultShown_;
+    std::string keyword_;  // of the search that filled the result list
 };
 
 }  // namespace ledgerleaf

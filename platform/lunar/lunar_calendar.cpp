@@ -1,5 +1,6 @@
 #include "platform/lunar/lunar_calendar.h"
 
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,6 +14,8 @@
 #include <array>
 #include <optional>
 
+#include "calendar/day_cell_text.h"
+#include "calendar/festivals.h"
 #include "core/date_time.h"
 #include "platform/lunar/lunar_names.h"
 #include "platform/lunar/lunar_table.h"
@@ -29,12 +32,17 @@ const QColor kWeekendInk(0xc0, 0x39, 0x2b);
 const QColor kLunarInk(0x7a, 0x70, 0x64);
 const QColor kMonthStartInk(0xb4, 0x5f, 0x06);
 const QColor kSolarTermInk(0x1e, 0x7d, 0x3a);
+// Deep crimson: apart from the weekend red of the day numbers, legible on paper and selection.
+const QColor kFestivalInk(0xb3, 0x12, 0x3c);
 const QColor kMutedInk(0xc2, 0xba, 0xad);
 const QColor kArrowInk(0x6e, 0x60, 0x4e);
 const QColor kSelectedFill(0xd9, 0xe7, 0xfb);
 const QColor kSelectedEdge(0x4f, 0x86, 0xd6);
 const QColor kHoverFill(0xf1, 0xeb, 0xe0);
 const QColor kTodayEdge(0xe0, 0x66, 0x2f);
+// The marks of days with an entry: a blue dot for a memo, a teal frame for a picture.
+const QColor kMemoMark(0x2f, 0x6f, 0xc4);
+const QColor kPictureMark(0x1b, 0x8a, 0x7a);
 
 constexpr std::array<const char*, 7> kWeekdayHeads = {"日", "一", "二", "三", "四", "五", "六"};
 constexpr std::array<const char*, 7> kWeekdayNames = {"星期日", "星期一", "星期二", "星期三",
@@ -309,16 +317,7 @@ bool LunarCalendar::event(QEvent* event) {
     if (const int arrow = arrowAt(help->pos()); arrow >= 0) {
         tip = QString::fromUtf8(kArrowTips[arrow]);
     } else if (const QDate day = dayAt(help->pos()); day.isValid()) {
-        const LunarDate lunar = *lunarOf(day);
-        tip = QStringLiteral("%1年%2月%3日 %4\n农历%5 %6%7")
-                  .arg(day.year())
-                  .arg(day.month())
-                  .arg(day.day())
-                  .arg(QString::fromUtf8(kWeekdayNames[day.dayOfWeek() % 7]),
-                       lunarYearText(lunar.year), text(lunarMonthName(lunar.month, lunar.leap)),
-                       text(lunarDayName(lunar.day)));
-        if (lunar.solarTerm >= 0)
-            tip += QLatin1Char(' ') + text(solarTermName(lunar.solarTerm));
+        tip = dayToolTip(day);
     }
     if (tip.isEmpty()) {
         QToolTip::hideText();
@@ -327,6 +326,48 @@ bool LunarCalendar::event(QEvent* event) {
         QToolTip::showText(help->globalPos(), tip, this);
     }
     return true;
+}
+
+QString LunarCalendar::dayToolTip(QDate day) const {
+    const std::optional<LunarDate> found = inRange(day) ? lunarOf(day) : std::nullopt;
+    if (!found)
+        return {};
+    const LunarDate& lunar = *found;
+    QString tip =
+        QStringLiteral("%1年%2月%3日 %4\n农历%5 %6%7")
+            .arg(day.year())
+            .arg(day.month())
+            .arg(day.day())
+            .arg(QString::fromUtf8(kWeekdayNames[day.dayOfWeek() % 7]), lunarYearText(lunar.year),
+                 text(lunarMonthName(lunar.month, lunar.leap)), text(lunarDayName(lunar.day)));
+    const std::string festivals = joinedFestivals(festivalsOn(day.year(), day.month(), day.day()));
+    if (!festivals.empty())
+        tip += QLatin1Char(' ') + text(festivals);
+    if (lunar.solarTerm >= 0)
+        tip += QLatin1Char(' ') + text(solarTermName(lunar.solarTerm));
+    if (previews_) {
+        const QString preview = previews_(day);
+        if (!preview.isEmpty())
+            tip += QLatin1Char('\n') + preview;
+    }
+    return tip;
+}
+
+void LunarCalendar::contextMenuEvent(QContextMenuEvent* event) {
+    QDate day = dayAt(event->pos());
+    // From the keyboard's menu key: the selected day, wherever the mouse is.
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        day = selected_;
+    if (!day.isValid()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const QRect cell = dayRect(day);
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard
+                          ? mapToGlobal(cell.isEmpty() ? rect().center() : cell.center())
+                          : event->globalPos();
+    emit dayMenuRequested(day, at);
 }
 
 // ---- painting ----
@@ -454,16 +495,21 @@ void LunarCalendar::paintDay(QPainter& painter, QDate date, QRect cell) const {
     painter.setPen(muted ? kMutedInk : isWeekend(date) ? kWeekendInk : kInk);
     painter.drawText(numberBox, Qt::AlignHCenter | Qt::AlignBottom, QString::number(date.day()));
 
+    const std::vector<std::string_view> festivals =
+        festivalsOn(date.year(), date.month(), date.day());
     QColor ink = kLunarInk;
-    if (lunar.day == 1) {
-        ink = kMonthStartInk;
+    if (!festivals.empty()) {
+        ink = kFestivalInk;
     } else if (lunar.solarTerm >= 0) {
         ink = kSolarTermInk;
+    } else if (lunar.day == 1) {
+        ink = kMonthStartInk;
     }
     if (muted)
         ink = kMutedInk;
-    const QString below = text(lunarCellText(lunar));
-    QFont lunarFont = sized(font(), cell.height() * 12 / 36);
+    const QString below = text(dayCellText(lunar, festivals));
+    QFont lunarFont = sized(font(), cell.height() * 12 / 36,
+                            festivals.empty() || muted ? QFont::Normal : QFont::DemiBold);
     // A long name (闰十一月) shrinks rather than spill into the next cell.
     while (lunarFont.pixelSize() > 8 &&
            QFontMetrics(lunarFont).horizontalAdvance(below) > cell.width() - 4) {
@@ -472,6 +518,35 @@ void LunarCalendar::paintDay(QPainter& painter, QDate date, QRect cell) const {
     painter.setFont(lunarFont);
     painter.setPen(ink);
     painter.drawText(lunarBox, Qt::AlignHCenter | Qt::AlignTop, below);
+
+    if (const DayEntry entry = dayEntry(date); entry.memo || entry.picture)
+        paintMarks(painter, entry, box, muted);
+}
+
+void LunarCalendar::paintMarks(QPainter& painter, DayEntry entry, QRectF box, bool muted) const {
+    // Small enough to stay clear of the day number, in the cell's top corners.
+    const qreal size = std::clamp(box.height() / 6.5, 3.0, 6.0);
+    const qreal inset = 2.5;
+    if (entry.memo) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(muted ? kMutedInk : kMemoMark);
+        painter.drawEllipse(QRectF(box.right() - inset - size, box.top() + inset, size, size));
+    }
+    if (entry.picture) {
+        // A tiny picture frame with a peak inside.
+        const QRectF frame(box.left() + inset, box.top() + inset, size * 1.35, size);
+        QPen pen(muted ? kMutedInk : kPictureMark, 1);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(frame);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(muted ? kMutedInk : kPictureMark);
+        const QPointF peak[] = {{frame.left(), frame.bottom()},
+                                {frame.center().x(), frame.top() + frame.height() * 0.35},
+                                {frame.right(), frame.bottom()}};
+        painter.drawPolygon(peak, 3);
+    }
 }
 
 }  // namespace ledgerleaf

@@ -2,15 +2,16 @@
 
 #include <QDate>
 #include <QWidget>
+#include <functional>
 
 class QPainter;
 
 namespace ledgerleaf {
 
 // A month calendar with Chinese lunar dates: six weeks of one Gregorian month (Sunday first),
-// each day with its lunar day below, the lunar month's name on its first day and the solar
-// term on its day; the header names the Gregorian month and the lunar year (干支 and animal).
-// It shows 1901-02-19 to 2048-12-31 and nothing outside.
+// each day with, below it, a festival, else the solar term on its day, else the lunar month's
+// name on its first day, else its lunar day; the header names the Gregorian month and the lunar
+// year (干支 and animal). It shows 1901-02-19 to 2048-12-31 and nothing outside.
 //
 // The selected date always lies in the shown month. Every change of the selection (a click on
 // a day, setDate, the header arrows, the keyboard) queues dateSet, so it reaches the receiver
@@ -21,6 +22,16 @@ class LunarCalendar : public QWidget {
 
   public:
     enum class Arrow { PreviousYear, PreviousMonth, NextMonth, NextYear };
+
+    // What the diary holds on a day: a cell shows one mark for a memo, another for a picture.
+    struct DayEntry {
+        bool memo = false;
+        bool picture = false;
+    };
+    // Asked for every day painted, so it must answer from memory.
+    using EntrySource = std::function<DayEntry(QDate)>;
+    // Lines added to a day's tooltip (a preview of its entry); empty for none.
+    using PreviewSource = std::function<QString(QDate)>;
 
     explicit LunarCalendar(QWidget* parent = nullptr);
 
@@ -47,6 +58,20 @@ class LunarCalendar : public QWidget {
     QRect dayRect(QDate date) const;
     QRect arrowRect(Arrow arrow) const;
 
+    // Where the marks and the tooltip previews come from; none by default. After the diary
+    // changes, update() repaints the marks.
+    void setEntrySource(EntrySource source) {
+        entries_ = std::move(source);
+        update();
+    }
+    void setPreviewSource(PreviewSource source) { previews_ = std::move(source); }
+    // The marks a day's cell shows.
+    DayEntry dayEntry(QDate date) const { return entries_ ? entries_(date) : DayEntry{}; }
+
+    // The tooltip of a day: date and weekday, lunar date with the year's name, festivals, solar
+    // term, then the preview; empty for a day outside the range.
+    QString dayToolTip(QDate date) const;
+
     // A strip of this height at the bottom is left empty (the desk puts a button there).
     void setFooterHeight(int pixels) {
         footer_ = pixels;
@@ -63,6 +88,8 @@ class LunarCalendar : public QWidget {
     void dayClicked();
     // At once when the mouse moves onto another day.
     void dayHovered();
+    // A right-click (or the menu key) on a day asks for that day's menu at a global position.
+    void dayMenuRequested(QDate day, QPoint globalPos);
     // The wheel turned by this many notches (delta / 120, truncated), positive away from the
     // user.
     void wheelNotches(int notches);
@@ -76,6 +103,7 @@ class LunarCalendar : public QWidget {
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     int footer_ = 0;
@@ -101,6 +129,10 @@ class LunarCalendar : public QWidget {
     void paintHeader(QPainter& painter) const;
     void paintWeekdays(QPainter& painter) const;
     void paintDay(QPainter& painter, QDate date, QRect cell) const;
+    void paintMarks(QPainter& painter, DayEntry entry, QRectF box, bool muted) const;
+
+    EntrySource entries_;
+    PreviewSource previews_;
 
     QDate selected_;
     QDate today_;

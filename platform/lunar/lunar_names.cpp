@@ -59,10 +59,10 @@ std::string_view zodiacAnimal(int lunarYear) {
 }
 
 std::string lunarCellText(const LunarDate& date) {
-    if (date.day == 1)
-        return lunarMonthName(date.month, date.leap);
     if (date.solarTerm >= 0)
         return std::string{solarTermName(date.solarTerm)};
+    if (date.day == 1)
+        return lunarMonthName(date.month, date.leap);
     return std::string{lunarDayName(date.day)};
 }
 

@@ -24,8 +24,8 @@ std::string yearStemBranch(int lunarYear);
 // The zodiac animal of a lunar year: 牛 for 1901, 兔 for 2023.
 std::string_view zodiacAnimal(int lunarYear);
 
-// The text a calendar shows under the Gregorian day: the month name on the first day of a lunar
-// month (so that a leap month is never hidden), else the solar term on its day, else the lunar
+// The lunar text a calendar shows under the Gregorian day when no festival falls on it: the
+// solar term on its day, else the month name on the first day of a lunar month, else the lunar
 // day.
 std::string lunarCellText(const LunarDate& date);
 

@@ -28,7 +28,9 @@ TEST(LunarTable, AgreesWithTheReferenceOnEveryDayOfTheRange) {
                               &lunarMonth, &lunarDay, &used),
                   6)
             << line;
-        const std::string term = line.substr(used);
+        // The solar term, then the festivals (checked by the calendar's own tests).
+        const std::string rest = line.substr(used);
+        const std::string term = rest.substr(0, rest.find(','));
         ASSERT_EQ(sys_days{year{y} / m / d}, expected) << "the reference skips a day: " << line;
         expected += days{1};
 
@@ -74,14 +76,14 @@ struct KnownDay {
     int lunarYear, lunarMonth;  // negative for a leap month
     int lunarDay;
     const char* term;      // "" when none
-    const char* cellText;  // what the calendar shows under the day
+    const char* cellText;  // the lunar text under the day when no festival falls on it
     const char* yearName;  // 干支 and animal of the lunar year
 };
 
 TEST(LunarTable, WellKnownDays) {
     const KnownDay cases[] = {
         // Lunar new years, and the eve before some of them.
-        {1901, 2, 19, 1901, 1, 1, "雨水", "正月", "辛丑牛"},
+        {1901, 2, 19, 1901, 1, 1, "雨水", "雨水", "辛丑牛"},
         {2000, 2, 5, 2000, 1, 1, "", "正月", "庚辰龙"},
         {2024, 2, 10, 2024, 1, 1, "", "正月", "甲辰龙"},
         {2024, 2, 9, 2023, 12, 30, "", "三十", "癸卯兔"},
@@ -97,7 +99,7 @@ TEST(LunarTable, WellKnownDays) {
         {2023, 3, 21, 2023, 2, 30, "春分", "春分", "癸卯兔"},
         {2023, 3, 22, 2023, -2, 1, "", "闰二月", "癸卯兔"},
         {2023, 4, 19, 2023, -2, 29, "", "廿九", "癸卯兔"},
-        {2023, 4, 20, 2023, 3, 1, "谷雨", "三月", "癸卯兔"},
+        {2023, 4, 20, 2023, 3, 1, "谷雨", "谷雨", "癸卯兔"},
         // Festivals: Mid-Autumn 2023, Dragon Boat 2024.
         {2023, 9, 29, 2023, 8, 15, "", "十五", "癸卯兔"},
         {2024, 6, 10, 2024, 5, 5, "", "初五", "甲辰龙"},

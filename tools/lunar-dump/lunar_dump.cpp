@@ -1,11 +1,14 @@
 // lunar-dump FROM TO (dates as yyyy-mm-dd) prints one line per day from FROM to TO:
-//   yyyy-mm-dd,lunar year,lunar month (negative for a leap month),lunar day,solar term or nothing
+//   yyyy-mm-dd,lunar year,lunar month (negative for a leap month),lunar day,solar term or nothing,
+//   festivals joined by "/" or nothing
 // the format of tests/platform/data/lunar_reference.txt, so the two can be compared with diff.
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
 
+#include "calendar/day_cell_text.h"
+#include "calendar/festivals.h"
 #include "platform/lunar/lunar_names.h"
 #include "platform/lunar/lunar_table.h"
 
@@ -56,9 +59,10 @@ int main(int argc, char** argv) {
         const int y = int(date.year()), m = int(unsigned(date.month())),
                   d = int(unsigned(date.day()));
         const ledgerleaf::LunarDate lunar = *ledgerleaf::LunarTable::find(y, m, d);
-        std::printf("%04d-%02d-%02d,%d,%d,%d,%s\n", y, m, d, lunar.year,
+        std::printf("%04d-%02d-%02d,%d,%d,%d,%s,%s\n", y, m, d, lunar.year,
                     lunar.leap ? -lunar.month : lunar.month, lunar.day,
-                    std::string{ledgerleaf::solarTermName(lunar.solarTerm)}.c_str());
+                    std::string{ledgerleaf::solarTermName(lunar.solarTerm)}.c_str(),
+                    ledgerleaf::joinedFestivals(ledgerleaf::festivalsOn(y, m, d)).c_str());
     }
     return 0;
 }

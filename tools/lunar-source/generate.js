@@ -3,7 +3,8 @@
 // package lunar-javascript (the exact version is pinned in package.json):
 //
 //   platform/lunar/lunar_table_data.inc        the compact table compiled into ll_lunar
-//   tests/platform/data/lunar_reference.txt    one line per day, read straight from the package
+//   tests/platform/data/lunar_reference.txt    one line per day (lunar date, solar term,
+//                                              festivals), read straight from the package
 //
 // The reference file does not go through the compact table, so a test that compares the two
 // catches a fault in the table, in its encoding or in the code that reads it.
@@ -122,15 +123,42 @@ function writeTable(years, terms) {
     return file;
 }
 
+// The festivals the calendar shows, under the package's names and under the calendar's. The
+// package's lunar festivals never fall in a leap month; 除夕 is the day before its new year.
+const LUNAR_FESTIVALS = { '春节': '春节', '元宵节': '元宵', '龙头节': '龙抬头', '端午节': '端午',
+                          '七夕节': '七夕', '中秋节': '中秋', '重阳节': '重阳', '腊八节': '腊八',
+                          '除夕': '除夕' };
+const OTHER_LUNAR_FESTIVALS = { '中元节': '中元' };
+const SOLAR_FESTIVALS = { '元旦节': '元旦', '妇女节': '妇女节', '植树节': '植树节',
+                          '劳动节': '劳动节', '青年节': '青年节', '儿童节': '儿童节',
+                          '建党节': '建党节', '建军节': '建军节', '教师节': '教师节',
+                          '国庆节': '国庆' };
+
+// The festival names of a day, lunar ones first (in the calendar's order of the year), then the
+// fixed-date holidays. 小年 (腊月廿三) is not among the package's festivals: taken from the
+// package's lunar date, the twelfth month and not a leap one (the package numbers a leap month
+// negative).
+const LUNAR_ORDER = ['春节', '元宵', '龙抬头', '端午', '七夕', '中元', '中秋', '重阳', '腊八',
+                     '小年', '除夕'];
+function festivals(solar, lunar) {
+    const pick = (names, table) => names.filter((n) => n in table).map((n) => table[n]);
+    const own = [...pick(lunar.getFestivals(), LUNAR_FESTIVALS),
+                 ...pick(lunar.getOtherFestivals(), OTHER_LUNAR_FESTIVALS)];
+    if (lunar.getMonth() === 12 && lunar.getDay() === 23) own.push('小年');
+    own.sort((a, b) => LUNAR_ORDER.indexOf(a) - LUNAR_ORDER.indexOf(b));
+    return [...own, ...pick(solar.getFestivals(), SOLAR_FESTIVALS)];
+}
+
 // One line per day: yyyy-mm-dd,lunar year,lunar month (negative for a leap month),lunar day,
-// solar term or nothing.
+// solar term or nothing,festival names joined by "/" or nothing.
 function writeReference() {
     const out = [];
     let s = Solar.fromYmd(1901, 2, 19);
     check(ymd(s) === FIRST_DAY, 'first day');
     for (;;) {
         const l = s.getLunar();
-        out.push(`${ymd(s)},${l.getYear()},${l.getMonth()},${l.getDay()},${l.getJieQi()}`);
+        out.push(`${ymd(s)},${l.getYear()},${l.getMonth()},${l.getDay()},${l.getJieQi()},` +
+                 festivals(s, l).join('/'));
         if (ymd(s) === LAST_DAY) break;
         s = s.next(1);
     }
