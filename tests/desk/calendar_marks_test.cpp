@@ -36,6 +36,7 @@ TEST_F(CalendarMarksTest, FollowTypingEmptyingPictureDeletionAndClear) {
     test::typeText(editor(), QStringLiteral("a"));
     EXPECT_EQ(marks(QDate(2011, 4, 10)), Marks(true, false));
     QTest::keyClick(editor(), Qt::Key_Backspace);
+    settle();  // the save of a key runs once the waiting events are handled
     EXPECT_EQ(marks(QDate(2011, 4, 10)), Marks(false, false));
 
     // Deleting the picture of a picture-only day leaves it without an entry.
