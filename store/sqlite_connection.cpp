@@ -31,6 +31,9 @@ bool SqliteConnection::open(const std::filesystem::path& file, Mode mode) {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     exec("PRAGMA cell_size_check=ON");
+    // Another connection (the backup's reader) may hold a lock for a moment: wait for it
+    // instead of failing at once.
+    sqlite3_busy_timeout(db_, 2000);
     return true;
 }
 
