@@ -12,6 +12,7 @@ class Dialogs;
 class Clock;
 class ProgramExit;
 class FontDialog;
+class DiaryBackups;
 
 // What the desk is given by the start sequence: the memo database (open and current), the
 // boxes, the clock, the way to end the program, and the program directory.
@@ -32,6 +33,11 @@ struct DeskServices {
     // The spreadsheet the exports write into; the desktop's .xlsx workbook unless a test gives
     // another.
     SpreadsheetFactory makeSpreadsheet;
+    // The diary's backups; set by the desk window for its behaviours.
+    DiaryBackups* backups = nullptr;
+    // Whether the desk takes the daily backup once it is open. The program turns it on; tests
+    // of other behaviours leave it off, so no backup reads the diary beside them.
+    bool dailyBackups = false;
 };
 
 }  // namespace ledgerleaf

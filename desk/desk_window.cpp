@@ -16,6 +16,7 @@
 #include "desk/day_loader.h"
 #include "desk/default_button.h"
 #include "desk/desk_placement.h"
+#include "desk/diary_backups.h"
 #include "desk/export_actions.h"
 #include "desk/memo_panel.h"
 #include "desk/memo_saver.h"
@@ -103,6 +104,8 @@ bool DeskWindow::guarded(const std::function<void()>& handler) {
 }
 
 void DeskWindow::connectBehaviours() {
+    backups_ = std::make_unique<DiaryBackups>(services_, controls_);
+    services_.backups = backups_.get();
     monthList_ = std::make_unique<MonthList>(controls_, services_, state_);
     dayLoader_ = std::make_unique<DayLoader>(controls_, services_, state_, *monthList_,
                                              [this](int w) { set_panel_width(w); });
@@ -236,6 +239,9 @@ void DeskWindow::setUp() {
         appearance_->load_appearance();
         dayLoader_->loadSelectedDayAtStart();
         monthList_->refresh_month_list();
+        // Today's backup, once the desk is open and showing.
+        if (services_.dailyBackups)
+            backups_->startDailyBackups();
     });
 }
 

@@ -17,6 +17,7 @@ class FontDialog;
 class DeskPlacement;
 class ExportActions;
 class DayLoader;
+class DiaryBackups;
 class MemoSaver;
 class MonthList;
 class PasswordFlows;
@@ -45,7 +46,6 @@ class DeskWindow : public QWidget {
     // The outline of the window: the book with the panel attached, the green strips cut away.
     const QRegion& shape() const { return shape_; }
 
-
   signals:
     // The close button was clicked, or the window system asked to close the desk: the program
     // closes its databases and ends, with the closing-book picture.
@@ -72,6 +72,7 @@ class DeskWindow : public QWidget {
     DeskState state_;
     QRegion shape_;
     QHash<QWidget*, ClickRelay*> relays_;
+    std::unique_ptr<DiaryBackups> backups_;
     std::unique_ptr<MonthList> monthList_;
     std::unique_ptr<DayLoader> dayLoader_;
     std::unique_ptr<MemoSaver> memoSaver_;

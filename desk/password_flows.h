@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace ledgerleaf {
 
 struct DeskControls;
@@ -21,6 +23,10 @@ class PasswordFlows {
 
   private:
     void showLocked(bool locked);
+    // A backup of the diary right before its password is set, changed or removed.
+    void backupBeforeChange();
+    // After a password was set or changed: the backups follow it (or go), and the user is told.
+    void resealBackups(const std::string& oldPassword, const std::string& newPassword);
 
     DeskControls& c_;
     DeskServices& services_;

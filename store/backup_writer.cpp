@@ -26,8 +26,8 @@ namespace {
 // the desk waiting for the read lock hardly notices.
 constexpr int kPagesPerStep = 64;
 // How long a connection waits for a lock held by another one.
-constexpr int kBusyMilliseconds = 5000;
-constexpr int kBusyRetries = 5;
+constexpr int kBusyMilliseconds = 3000;
+constexpr int kBusyRetries = 3;
 // How often the last steps are tried again when the diary changed just before them.
 constexpr int kFinalAttempts = 4;
 
