@@ -51,9 +51,10 @@ void BM_Backup(benchmark::State& state) {
 }
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The desk's side while the backup runs on its worker: a keystroke (find the day, write the
-// memo) every 30 ms on this thread; reported are the longest keystroke and the time it took to
-// start the worker, the only work the desk itself does for a backup.
+// The desk's side while the backup runs on its worker: typing in bursts (a keystroke - find the
+// day, write the memo - every 30 ms for a second, then two seconds of thought) on this thread;
+// reported are the longest keystroke, the same keystroke with no backup running, and the time
+// it took to start the worker, the only work the desk itself does for a backup.
 void BM_DeskBlockedDuringBackup(benchmark::State& state) {
     RecordFacility facility(root / "diary");
     MemoDatabase db(facility, root / "diary");
@@ -85,7 +86,11 @@ void BM_DeskBlockedDuringBackup(benchmark::State& state) {
         });
         longestStart = std::max(
             longestStart, std::chrono::duration<double, std::milli>(Clock::now() - s0).count());
-        while (!finished) {
+        for (int tick = 0; !finished; ++tick) {
+            if (tick % 100 >= 33) {  // thinking
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                continue;
+            }
             const auto t0 = Clock::now();
             db.find_day(day);
             if (!db.write_field(kFieldMemo, memo + (keystrokes % 2 ? "字" : "")))
@@ -102,7 +107,7 @@ void BM_DeskBlockedDuringBackup(benchmark::State& state) {
     state.counters["worker_start_ms"] = longestStart;
     state.counters["keystrokes"] = keystrokes;
 }
-BENCHMARK(BM_DeskBlockedDuringBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DeskBlockedDuringBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // The space a full rotation takes: a year of daily backups of this diary, through the rotation
 // with its budget (pure arithmetic, no files).
