@@ -6,6 +6,8 @@
 
 #include "app/book_animations.h"
 #include "app/cover_window.h"
+#include "app/damaged_diary_restore.h"
+#include "app/old_diary_backup.h"
 #include "desk/bookend_bar.h"
 #include "desk/desk_window.h"
 #include "platform/clock.h"
@@ -55,6 +57,7 @@ StartSequence::StartSequence(const AppServices& services, CoverWindow& cover)
 StartSequence::~StartSequence() = default;
 
 bool StartSequence::check_or_upgrade_database() {
+    backupOldDiaryBeforeUpgrade(services_);
     V2Upgrade upgrade(services_.facility, services_.db, services_.dialogs, services_.exit,
                       services_.programDir);
     return upgrade.check_or_upgrade_database();
@@ -84,6 +87,7 @@ void StartSequence::run() {
         }
         if (services_.exit.ended())
             return;
+        offerRestoreOfDamagedDiary(services_);
         if (services_.facility.is_encrypted(kMemoDatabaseName)) {
             cover_.show_password_entry();
             encryptedAtStart_ = 1;
@@ -119,6 +123,7 @@ void StartSequence::open_desk() {
     cover_.hide();
     DeskServices deskServices{services_.db,   services_.dialogs,    services_.clock,
                               services_.exit, services_.programDir, encryptedAtStart_};
+    deskServices.dailyBackups = true;
     desk_ = std::make_unique<DeskWindow>(deskServices);
     if (services_.exit.ended())
         return;

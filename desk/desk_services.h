@@ -12,6 +12,7 @@ class Dialogs;
 class Clock;
 class ProgramExit;
 class FontDialog;
+class DiaryBackups;
 
 // What the desk is given by the start sequence: the memo database (open and current), the
 // boxes, the clock, the way to end the program, and the program directory.
@@ -35,6 +36,11 @@ struct DeskServices {
     // A steady clock in seconds for the progress windows of long tasks; the system's unless a
     // test gives another.
     std::function<double()> progressSeconds;
+    // The diary's backups; set by the desk window for its behaviours.
+    DiaryBackups* backups = nullptr;
+    // Whether the desk takes the daily backup once it is open. The program turns it on; tests
+    // of other behaviours leave it off, so no backup reads the diary beside them.
+    bool dailyBackups = false;
 };
 
 }  // namespace ledgerleaf

@@ -20,6 +20,7 @@
 #include "desk/default_button.h"
 #include "desk/desk_font.h"
 #include "desk/desk_placement.h"
+#include "desk/diary_backups.h"
 #include "desk/export_actions.h"
 #include "desk/memo_panel.h"
 #include "desk/memo_saver.h"
@@ -142,6 +143,8 @@ bool DeskWindow::afterSave(const std::function<void()>& handler) {
 }
 
 void DeskWindow::connectBehaviours() {
+    backups_ = std::make_unique<DiaryBackups>(services_, controls_);
+    services_.backups = backups_.get();
     monthList_ = std::make_unique<MonthList>(controls_, services_, state_);
     dayLoader_ = std::make_unique<DayLoader>(controls_, services_, state_, *monthList_,
                                              [this](int w) { set_panel_width(w); });
@@ -329,6 +332,9 @@ void DeskWindow::setUp() {
         appearance_->load_appearance();
         dayLoader_->loadSelectedDayAtStart();
         monthList_->refresh_month_list();
+        // Today's backup, once the desk is open and showing.
+        if (services_.dailyBackups)
+            backups_->startDailyBackups();
     });
 }
 

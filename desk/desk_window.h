@@ -22,6 +22,7 @@ class DayLoader;
 class DayEntries;
 class SameDayActions;
 class SearchHighlight;
+class DiaryBackups;
 class MemoSaver;
 class MonthList;
 class PasswordFlows;
@@ -87,6 +88,7 @@ class DeskWindow : public QWidget {
     DeskState state_;
     QRegion shape_;
     QHash<QWidget*, ClickRelay*> relays_;
+    std::unique_ptr<DiaryBackups> backups_;
     std::unique_ptr<MonthList> monthList_;
     std::unique_ptr<DayLoader> dayLoader_;
     std::unique_ptr<MemoSaver> memoSaver_;

@@ -5,8 +5,10 @@
 
 #include "desk/desk_controls.h"
 #include "desk/desk_services.h"
+#include "desk/diary_backups.h"
 #include "platform/dialogs.h"
 #include "platform/program_exit.h"
+#include "store/backup_reseal.h"
 #include "store/memo_database.h"
 #include "store/record_facility.h"
 
@@ -56,6 +58,7 @@ void PasswordFlows::encrypt_database() {
         dialogs.message(kEncryptCancelled, kAttention);
         return;
     }
+    backupBeforeChange();
     const StoreResult set = resealShowingProgress(*typed, "正在加密数据库…");
     if (!set) {
         dialogs.message("数据库加密失败！", kAttention);
@@ -68,6 +71,7 @@ void PasswordFlows::encrypt_database() {
     }
     dialogs.message("数据库加密成功", "加密完成");
     showLocked(true);
+    resealBackups(std::string(), *typed);
 }
 
 void PasswordFlows::change_password() {
@@ -104,6 +108,7 @@ void PasswordFlows::change_password() {
         dialogs.message(kChangeCancelled, kAttention);
         return;
     }
+    backupBeforeChange();
     const StoreResult set = resealShowingProgress(
         *fresh, fresh->empty() ? "正在取消数据库加密…" : "正在更改数据库密码…");
     if (!set) {
@@ -118,6 +123,32 @@ void PasswordFlows::change_password() {
     }
     dialogs.message("密码设置成功！", "设置密码完成");
     showLocked(true);
+    resealBackups(*old, *fresh);
+}
+
+void PasswordFlows::backupBeforeChange() {
+    // A failure is reported in the status label; the password change itself goes on.
+    if (services_.backups)
+        services_.backups->backupNow();
+}
+
+void PasswordFlows::resealBackups(const std::string& oldPassword, const std::string& newPassword) {
+    if (!services_.backups)
+        return;
+    services_.backups->waitIdle();
+    ResealOutcome outcome;
+    {
+        BusyCursor busy;
+        outcome = ledgerleaf::resealBackups(services_.backups->root(), oldPassword, newPassword,
+                                            services_.db.facility().newProtectionParams());
+    }
+    if (outcome.kept + outcome.removed == 0)
+        return;
+    // Told in the save status label, so the flow's own boxes stay as they are.
+    std::string text = "已有的备份已改用新密码保护，保留了 " + std::to_string(outcome.kept) + " 个";
+    if (outcome.removed)
+        text += "，删除了 " + std::to_string(outcome.removed) + " 个无法改用新密码的备份";
+    services_.backups->showNote(text + "。");
 }
 
 }  // namespace ledgerleaf

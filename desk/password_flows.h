@@ -29,6 +29,10 @@ class PasswordFlows {
     void showLocked(bool locked);
     // Sets (or, with the empty text, removes) the diary's password, showing the progress.
     StoreResult resealShowingProgress(const std::string& password, const char* text);
+    // A backup of the diary right before its password is set, changed or removed.
+    void backupBeforeChange();
+    // After a password was set or changed: the backups follow it (or go), and the user is told.
+    void resealBackups(const std::string& oldPassword, const std::string& newPassword);
 
     DeskControls& c_;
     DeskServices& services_;

@@ -1,0 +1,24 @@
+#include "app/old_diary_backup.h"
+
+#include "app/app_services.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "store/backup_writer.h"
+
+namespace ledgerleaf {
+
+void backupOldDiaryBeforeUpgrade(const AppServices& services) {
+    const auto oldTable = services.programDir / "memo.edb";
+    if (pathExists(services.programDir / "ledgerleaf.edb") || !pathExists(oldTable) ||
+        !pathExists(services.programDir / "memo.edt"))
+        return;
+    BackupRequest request;
+    request.tableFile = oldTable;
+    request.backupRoot = backupRootOf(services.programDir);
+    request.now = services.clock.now();
+    request.baseName = "memo";
+    request.rotate = false;
+    writeBackup(request);
+}
+
+}  // namespace ledgerleaf

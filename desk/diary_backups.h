@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "store/backup_writer.h"
+
+namespace ledgerleaf {
+
+struct DeskControls;
+struct DeskServices;
+
+// The diary's backups while the desk is open: the daily backup, taken once per calendar day
+// on a worker thread with its own read connection (the desk never waits for it), and the
+// backups right before a risky operation, taken at once. A failed daily backup is reported
+// once per run in the save status label ("今日备份失败：…") and tried again the next day; it
+// never stops the diary.
+class DiaryBackups : public QObject {
+    Q_OBJECT
+  public:
+    DiaryBackups(DeskServices& services, DeskControls& controls);
+    ~DiaryBackups() override;
+
+    // From now on takes the daily backup: today's soon, then whenever the day changes.
+    void startDailyBackups();
+    // Starts today's backup on the worker unless today has one or it was tried today already.
+    // Called once the desk is open, and again by a timer when the day changes.
+    void startDaily();
+    // A backup right now (before the hidden clear, before setting or removing a password);
+    // waits for a daily backup that is running first. Never rotates away what it just wrote.
+    BackupResult backupNow();
+    // Waits for the daily backup's worker, if one runs.
+    void waitIdle();
+    bool running() const { return worker_.joinable(); }
+
+    std::filesystem::path root() const;
+    // Shows a short note about the backups in the save status label, until the next edit.
+    void showNote(const std::string& text);
+
+  signals:
+    // A daily backup ended (for tests and the benchmark).
+    void dailyFinished(const ledgerleaf::BackupResult& result);
+
+  private:
+    void onDailyFinished(const BackupResult& result);
+    void reportFailure(const std::string& error);
+    BackupRequest request() const;
+
+    DeskServices& services_;
+    DeskControls& c_;
+    QTimer dayCheck_;
+    std::jthread worker_;
+    double triedDay_ = -1;
+    bool failureShown_ = false;
+    bool noteShown_ = false;
+};
+
+}  // namespace ledgerleaf

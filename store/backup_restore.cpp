@@ -1,0 +1,81 @@
+#include "store/backup_restore.h"
+
+#include <cstdio>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "core/date_time.h"
+#include "core/utf8_path.h"
+#include "platform/file_system.h"
+#include "store/stored_table.h"
+#include "store/table_format.h"
+
+namespace ledgerleaf {
+
+namespace fs = std::filesystem;
+
+PairCondition inspectPair(const fs::path& tableFile) {
+    std::error_code ec;
+    if (!fs::exists(tableFile, ec))
+        return PairCondition::Missing;
+    std::unique_ptr<StoredTable> table;
+    const StoreResult r = StoredTable::open(tableFile, std::nullopt, table);
+    if (r || r.error == open_error::kWrongPassword)
+        return PairCondition::Readable;
+    for (const char* damage : {open_error::kDamaged, open_error::kNotADatabase,
+                               open_error::kPairMismatch, open_error::kMissingCompanion})
+        if (r.error == damage)
+            return PairCondition::Damaged;
+    return PairCondition::Other;
+}
+
+std::optional<BackupEntry> newestReadableBackup(const fs::path& backupRoot) {
+    for (const BackupEntry& entry : listBackups(backupRoot))
+        if (inspectPair(entry.folder / "ledgerleaf.edb") == PairCondition::Readable)
+            return entry;
+    return std::nullopt;
+}
+
+StoreResult restoreBackup(const BackupEntry& backup, const fs::path& tableFile, double now) {
+    const DateTimeParts t = toParts(now);
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    const fs::path companion = companionPath(tableFile);
+    // The pair and its journals: a journal left beside the restored files would be played
+    // back into them.
+    const std::vector<fs::path> present = {tableFile, companion, journalPath(tableFile),
+                                           journalPath(companion)};
+    std::vector<std::pair<fs::path, fs::path>> moved;
+    auto putBack = [&] {
+        for (const auto& [from, to] : moved)
+            renameNoReplace(to, from);
+    };
+    for (const fs::path& file : present) {
+        if (!pathExists(file))
+            continue;
+        fs::path aside = file;
+        aside += pathFromUtf8(std::string(".损坏-") + stamp);
+        if (!renameNoReplace(file, aside)) {
+            putBack();
+            return StoreResult::failure("无法把损坏的文件“" + utf8FromPath(file.filename()) +
+                                        "”改名保留");
+        }
+        moved.emplace_back(file, aside);
+    }
+    const std::pair<fs::path, fs::path> copies[] = {{backup.folder / "ledgerleaf.edb", tableFile},
+                                                    {backup.folder / "ledgerleaf.edt", companion}};
+    for (const auto& [from, to] : copies) {
+        const auto bytes = readWholeFile(from);
+        if (!bytes || !writeWholeFile(to, *bytes)) {
+            deleteFile(tableFile);
+            deleteFile(companion);
+            putBack();
+            return StoreResult::failure("无法从备份“" + utf8FromPath(from) + "”复制");
+        }
+    }
+    return StoreResult::success();
+}
+
+}  // namespace ledgerleaf

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <stop_token>
+#include <string>
+
+#include "store/backup_folder.h"
+
+namespace ledgerleaf {
+
+struct BackupRequest {
+    std::filesystem::path tableFile;      // the diary's .edb; its .edt lies beside it
+    std::filesystem::path backupRoot;     // the folder "备份"
+    double now = 0;                       // the backup is filed under this day
+    std::string baseName = "ledgerleaf";  // file names inside the backup folder
+    bool rotate = true;                   // afterwards drop the backups the rotation does not keep
+};
+
+struct BackupResult {
+    enum class Kind {
+        Written,    // a new backup folder
+        Unchanged,  // identical to the newest backup, which stays the only copy
+        Failed,
+        Cancelled,
+    };
+    Kind kind = Kind::Failed;
+    std::filesystem::path folder;  // the new backup, or the identical one
+    std::string error;             // for Failed: what went wrong, fit to show to the user
+    explicit operator bool() const { return kind == Kind::Written || kind == Kind::Unchanged; }
+};
+
+// Copies the pair as it is at one moment into a new backup folder, while the diary may be open
+// and written by another connection (of this or another thread). Works with its own read
+// connection and SQLite's online backup of both files: the pages are copied in small steps,
+// each holding the read lock only briefly, and the last steps of both files run under one read
+// lock, so the two copies always belong together. Stored values are copied as they are: a
+// protected diary's backup is protected by the same password, nothing is decrypted.
+//
+// The copy is written into "<day>.partial", synced, compared with the newest backup (identical
+// content is not kept twice) and renamed to the backup's name; on any failure or cancellation
+// the partial folder is removed, so an incomplete backup never carries a backup's name.
+// Partial folders left by an earlier crash are removed first. With `rotate`, the backups the
+// rotation does not keep are removed afterwards (a failure to remove one is not an error).
+//
+// Failures: the folder "备份" cannot be created or written, the diary cannot be read (missing,
+// damaged, locked longer than the busy timeout), the disk is full.
+BackupResult writeBackup(const BackupRequest& request, std::stop_token stop = {});
+
+// Whether a backup of the pair `baseName` is filed under this day.
+bool hasBackupOn(const std::filesystem::path& backupRoot, double day,
+                 const std::string& baseName = "ledgerleaf");
+
+// Applies the rotation to the backups under `backupRoot` for a diary of `diaryBytes`.
+void rotateBackups(const std::filesystem::path& backupRoot, std::uintmax_t diaryBytes);
+
+// Whether two files have the same bytes.
+bool sameFileContent(const std::filesystem::path& a, const std::filesystem::path& b);
+
+}  // namespace ledgerleaf

@@ -1,0 +1,142 @@
+// The diary's backups seen from the desk: the daily backup after the desk opens, its failure
+// in the save status label, the backup before the hidden clear and before a password change.
+#include <gmock/gmock.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "core/utf8_path.h"
+#include "desk_test_base.h"
+#include "store/backup_folder.h"
+#include "store/backup_restore.h"
+
+namespace ledgerleaf {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+class BackupTest : public test::DeskTestBase {
+  protected:
+    // A desk as the program opens it: with the daily backup.
+    void openDesk() {
+        DeskServices services{program.db, program.dialogs, program.clock, program.exit,
+                              program.dir.path()};
+        services.dailyBackups = true;
+        desk = std::make_unique<DeskWindow>(services);
+        desk->show();
+        test::settle();
+    }
+    fs::path root() const { return backupRootOf(program.dir.path()); }
+    std::vector<std::string> backupNames() const {
+        std::vector<std::string> names;
+        for (const BackupEntry& b : listBackups(root()))
+            names.push_back(ledgerleaf::utf8FromPath(b.folder.filename()));
+        return names;
+    }
+    // Lets the daily backup's worker finish and its result arrive.
+    void waitForDaily(const std::function<bool()>& done, int milliseconds = 20000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < milliseconds) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        test::settle();
+    }
+    int recordsIn(const fs::path& folder, const std::optional<std::string>& password) {
+        RecordFacility facility(folder, KdfParams{1, 8u << 10});
+        MemoDatabase db(facility, folder);
+        return db.db_open(password) ? db.record_count() : -1;
+    }
+    QLabel* saveStatus() const { return child<QLabel>("备忘状态栏标签"); }
+};
+
+TEST_F(BackupTest, DeskOpeningTakesTodaysBackupOnceAndTheDeskStaysUsable) {
+    addDay(day(2011, 4, 9), "昨天的日记");
+    openDesk();
+    waitForDaily([&] { return !backupNames().empty(); });
+    EXPECT_THAT(backupNames(), ElementsAre("2011-04-10"));
+    EXPECT_EQ(recordsIn(root() / "2011-04-10", std::nullopt), 1);
+    EXPECT_FALSE(saveStatus()->isVisible());
+
+    // Typing goes on; a second desk the same day takes no second daily backup.
+    test::typeText(editor(), QStringLiteral("今天"));
+    desk.reset();
+    openDesk();
+    waitForDaily([] { return false; }, 1500);  // time for a worker, if one started
+    EXPECT_THAT(backupNames(), ElementsAre("2011-04-10"));
+
+    // The next day it does.
+    desk.reset();
+    program.clock.setNow(2011, 4, 11, 8, 0, 0);
+    openDesk();
+    waitForDaily([&] { return backupNames().size() == 2; });
+    EXPECT_THAT(backupNames(), ElementsAre("2011-04-11", "2011-04-10"));
+    EXPECT_EQ(recordsIn(root() / "2011-04-11", std::nullopt), 2);
+}
+
+TEST_F(BackupTest, FailedDailyBackupIsShownInTheSaveStatusLabelUntilTheNextEdit) {
+    test::writeFileBytes(root(), "a file where the backup folder should be");
+    openDesk();
+    waitForDaily([&] { return saveStatus()->isVisible(); });
+    ASSERT_TRUE(saveStatus()->isVisible());
+    EXPECT_TRUE(saveStatus()->text().startsWith(QStringLiteral("今日备份失败：")))
+        << saveStatus()->text().toStdString();
+    EXPECT_TRUE(program.dialogs.shown().empty());
+    test::typeText(editor(), QStringLiteral("照常保存"));
+    EXPECT_EQ(saveStatus()->text(),
+              QStringLiteral("文字和图片的编辑动作均会即时保存，无需人工干预"));
+    EXPECT_EQ(program.memoOnDisk(day(2011, 4, 10)), "照常保存");
+}
+
+TEST_F(BackupTest, HiddenClearTakesABackupFirstAndRestoringItBringsTheRecordsBack) {
+    addDay(day(2011, 4, 1), "一");
+    addDay(day(2011, 4, 2), "二");
+    openDesk();
+    waitForDaily([&] { return !backupNames().empty(); });
+    addDay(day(2011, 4, 3), "三，在今天的备份之后写的");
+    program.dialogs.expectMessage(MessageAnswer::Yes);
+    program.dialogs.expectMessage();
+    QTest::mouseDClick(child("数据库情况状态栏"), Qt::LeftButton);
+    ASSERT_EQ(program.dialogs.shown().size(), 2u);
+    EXPECT_EQ(program.dialogs.shown()[1].text, "数据库现已被清空！");
+    EXPECT_EQ(program.db.record_count(), 0);
+    ASSERT_THAT(backupNames(), ElementsAre("2011-04-10_2", "2011-04-10"));
+
+    desk.reset();
+    program.facility.close_all();
+    const auto newest = newestReadableBackup(root());
+    ASSERT_TRUE(newest);
+    ASSERT_TRUE(restoreBackup(*newest, program.dir.file("ledgerleaf.edb"), program.clock.now()));
+    EXPECT_EQ(program.recordsOnDisk(), 3);
+    EXPECT_EQ(program.memoOnDisk(day(2011, 4, 3)), "三，在今天的备份之后写的");
+}
+
+TEST_F(BackupTest, SettingAPasswordSealsEveryBackupUnderItAndSaysHowManyWereKept) {
+    addDay(day(2011, 4, 1), "只给自己看");
+    openDesk();
+    waitForDaily([&] { return !backupNames().empty(); });
+    addDay(day(2011, 4, 2), "第二篇");
+    program.dialogs.expectInput("锁");
+    program.dialogs.expectMessage();
+    QTest::mouseDClick(child("未锁图片框"), Qt::LeftButton);
+    ASSERT_EQ(program.dialogs.shown().size(), 2u);
+    EXPECT_EQ(program.dialogs.shown()[1].text, "数据库加密成功");
+    // The daily backup and the one taken right before the password was set.
+    ASSERT_THAT(backupNames(), ElementsAre("2011-04-10_2", "2011-04-10"));
+    EXPECT_EQ(recordsIn(root() / "2011-04-10_2", std::string("锁")), 2);
+    EXPECT_EQ(recordsIn(root() / "2011-04-10", std::string("锁")), 1);
+    EXPECT_EQ(recordsIn(root() / "2011-04-10", std::nullopt), -1);
+    for (const auto& item : fs::recursive_directory_iterator(root())) {
+        if (item.is_regular_file()) {
+            EXPECT_EQ(test::readFileBytes(item.path()).find("只给自己看"), std::string::npos)
+                << item.path();
+        }
+    }
+    EXPECT_TRUE(saveStatus()->isVisible());
+    EXPECT_EQ(saveStatus()->text(), QStringLiteral("已有的备份已改用新密码保护，保留了 2 个。"));
+}
+
+}  // namespace
+}  // namespace ledgerleaf

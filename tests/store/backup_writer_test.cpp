@@ -1,0 +1,196 @@
+// Backups of the open diary: what they hold, how they are named, identical content kept once,
+// and no half-written backup after a failure.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <tuple>
+
+#include "fault_vfs.h"
+#include "platform/file_system.h"
+#include "store/backup_folder.h"
+#include "store/backup_writer.h"
+#include "store_fixture.h"
+
+namespace ledgerleaf::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kToday = 46367;  // 2026-12-11
+
+using Row = std::tuple<double, std::string, Bytes>;
+
+std::vector<Row> rowsOf(MemoDatabase& db) {
+    std::vector<Row> rows;
+    db.for_each_record(
+        [&] { rows.emplace_back(db.read_date(), db.read_memo(), db.read_picture()); });
+    return rows;
+}
+
+// The rows of the pair in `folder`, opened with `password`; nothing when it does not open.
+std::optional<std::vector<Row>> rowsIn(const fs::path& folder,
+                                       const std::optional<std::string>& password) {
+    RecordFacility facility(folder, cheapKdf());
+    MemoDatabase db(facility, folder);
+    if (!db.db_open(password))
+        return std::nullopt;
+    return rowsOf(db);
+}
+
+// Folder names under the backup root, sorted.
+std::vector<std::string> namesIn(const fs::path& root) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(root, ec))
+        names.push_back(utf8FromPath(item.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class BackupWriterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(d.db.db_create());
+        ASSERT_TRUE(d.db.db_open());
+        for (int i = 0; i < 12; ++i)
+            ASSERT_TRUE(d.db.add_day(46000 + i, "第" + std::to_string(i) + "天的日记",
+                                     i % 3 ? Bytes{} : Bytes(30000 + i, char(i)), "jpg"));
+    }
+    BackupResult backup(double now = kToday) { return writeBackup({d.edb(), root(), now}); }
+    fs::path root() const { return backupRootOf(d.dir.path()); }
+
+    DiaryFixture d;
+};
+
+TEST_F(BackupWriterTest, BackupOfTheOpenDiaryHoldsItsRecordsAndTheDiaryGoesOn) {
+    const auto before = rowsOf(d.db);
+    const BackupResult result = backup();
+    ASSERT_EQ(result.kind, BackupResult::Kind::Written) << result.error;
+    EXPECT_EQ(result.folder, root() / "2026-12-11");
+    EXPECT_EQ(namesIn(root()), std::vector<std::string>{"2026-12-11"});
+    EXPECT_EQ(rowsIn(result.folder, std::nullopt), before);
+    // The diary stays open and writable: the backup left no lock behind.
+    ASSERT_TRUE(d.db.find_day(46001));
+    EXPECT_TRUE(d.db.write_field(kFieldMemo, std::string("之后改的")));
+    EXPECT_EQ(rowsIn(result.folder, std::nullopt), before);
+}
+
+TEST_F(BackupWriterTest, ProtectedDiaryGivesABackupThatOnlyItsPasswordOpens) {
+    ASSERT_TRUE(d.facility.set_password("日记密码"));
+    const auto before = rowsOf(d.db);
+    const BackupResult result = backup();
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(rowsIn(result.folder, std::string("日记密码")), before);
+    EXPECT_FALSE(rowsIn(result.folder, std::nullopt));
+    EXPECT_FALSE(rowsIn(result.folder, std::string("别的密码")));
+    // Sealed values were copied as they are: no memo text appears in the backup's files.
+    for (const char* file : {"ledgerleaf.edb", "ledgerleaf.edt"})
+        EXPECT_EQ(readFileBytes(result.folder / file).find("天的日记"), std::string::npos);
+}
+
+TEST_F(BackupWriterTest, IdenticalContentIsKeptOnceAndAFurtherBackupTheSameDayGetsANumber) {
+    ASSERT_EQ(backup().kind, BackupResult::Kind::Written);
+    const BackupResult again = backup();
+    EXPECT_EQ(again.kind, BackupResult::Kind::Unchanged);
+    EXPECT_EQ(again.folder, root() / "2026-12-11");
+    EXPECT_EQ(backup(kToday + 1).kind, BackupResult::Kind::Unchanged);
+    EXPECT_EQ(namesIn(root()), std::vector<std::string>{"2026-12-11"});
+
+    ASSERT_TRUE(d.db.add_day(46100, "新的一天", {}));
+    const BackupResult changed = backup();
+    ASSERT_EQ(changed.kind, BackupResult::Kind::Written);
+    EXPECT_EQ(namesIn(root()), (std::vector<std::string>{"2026-12-11", "2026-12-11_2"}));
+    EXPECT_EQ(rowsIn(changed.folder, std::nullopt)->size(), 13u);
+    EXPECT_EQ(rowsIn(root() / "2026-12-11", std::nullopt)->size(), 12u);
+    EXPECT_TRUE(hasBackupOn(root(), kToday + 0.5));
+    EXPECT_FALSE(hasBackupOn(root(), kToday + 1));
+}
+
+TEST_F(BackupWriterTest, BackupWhileTheDiaryIsWrittenHoldsOneStateOfBothFiles) {
+    // Enough pictures that the copy takes many steps, and a writer that keeps changing both
+    // files (a new record in the .edb with its picture in the .edt) while it runs.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(d.db.add_day(46200 + i, "图", Bytes(120000, char(i)), "png"));
+    for (int round = 0; round < 3; ++round) {
+        std::atomic<bool> finished{false};
+        BackupResult result;
+        std::thread worker([&] {
+            result = writeBackup({d.edb(), root(), kToday + round, "ledgerleaf", false});
+            finished = true;
+        });
+        int added = 0;
+        while (!finished) {
+            ASSERT_TRUE(d.db.add_day(47000 + round * 1000 + added, "并发写入",
+                                     Bytes(5000, char(added)), "png"));
+            ++added;
+            // Writes come at the speed of typing, not in a busy loop.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        worker.join();
+        ASSERT_EQ(result.kind, BackupResult::Kind::Written) << result.error;
+        // The pair opens (the open checks that the records of the .edb and the values of the
+        // .edt belong together) and holds a prefix of what the diary holds now.
+        const auto copy = rowsIn(result.folder, std::nullopt);
+        ASSERT_TRUE(copy);
+        const auto now = rowsOf(d.db);
+        ASSERT_LE(copy->size(), now.size());
+        EXPECT_TRUE(std::equal(copy->begin(), copy->end(), now.begin()));
+    }
+}
+
+TEST_F(BackupWriterTest, CancelledBackupLeavesNothing) {
+    std::stop_source stop;
+    stop.request_stop();
+    const BackupResult result = writeBackup({d.edb(), root(), kToday}, stop.get_token());
+    EXPECT_EQ(result.kind, BackupResult::Kind::Cancelled);
+    EXPECT_TRUE(namesIn(root()).empty());
+}
+
+TEST_F(BackupWriterTest, DamagedDiaryIsReportedAndLeavesNoPartialFolder) {
+    d.facility.close_all();
+    writeFileBytes(d.edt(), "not a companion at all");
+    const BackupResult result = backup();
+    EXPECT_EQ(result.kind, BackupResult::Kind::Failed);
+    EXPECT_FALSE(result.error.empty());
+    EXPECT_TRUE(namesIn(root()).empty());
+}
+
+TEST_F(BackupWriterTest, LeftoverPartialFolderOfACrashIsRemoved) {
+    ASSERT_TRUE(createFolder(root()));
+    ASSERT_TRUE(createFolder(root() / "2026-12-10.partial"));
+    writeFileBytes(root() / "2026-12-10.partial" / "ledgerleaf.edb", "half");
+    ASSERT_TRUE(backup());
+    EXPECT_EQ(namesIn(root()), std::vector<std::string>{"2026-12-11"});
+}
+
+TEST_F(BackupWriterTest, FailedWriteOrSyncLeavesNoTemporaryFolderAndNoBackup) {
+    FaultVfs::install();
+    ASSERT_TRUE(d.facility.set_password("pw"));
+    const auto before = rowsOf(d.db);
+    bool completed = false;
+    int failures = 0;
+    for (int n = 1; n < 500 && !completed; ++n) {
+        fs::remove_all(root());
+        FaultVfs::arm(n);
+        const BackupResult result = backup();
+        FaultVfs::disarm();
+        if (!FaultVfs::fired()) {
+            ASSERT_EQ(result.kind, BackupResult::Kind::Written) << "n=" << n;
+            EXPECT_EQ(rowsIn(result.folder, std::string("pw")), before);
+            completed = true;
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(result.kind, BackupResult::Kind::Failed) << "n=" << n;
+        EXPECT_FALSE(result.error.empty());
+        EXPECT_TRUE(namesIn(root()).empty()) << "n=" << n;
+        // The diary itself is untouched and still takes writes.
+        EXPECT_EQ(rowsOf(d.db), before);
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GT(failures, 1);
+}
+
+}  // namespace
+}  // namespace ledgerleaf::test
