@@ -311,8 +311,8 @@ TEST_F(SpreadsheetExportTest, AnExportPastMidnightKeepsTheFolderNamedAtItsStart)
 TEST_F(SpreadsheetExportTest, TemporaryFilesThatCannotBeDeletedAreReportedAndTheExportGoesOn) {
     addDay(day(2011, 4, 5), "樱花");
     struct Case {
-        const char* lost;      // removed behind the program's back before the deletion
-        const char* survivor;  // what is left on disk afterwards
+        const char* lost;      // cannot be deleted by the program any more
+        const char* survivor;  // what the program leaves on disk besides the lost file
     };
     const Case cases[] = {
         {"temp.edt", nullptr},     // temp.edb deleted, then temp.edt fails
@@ -322,20 +322,36 @@ TEST_F(SpreadsheetExportTest, TemporaryFilesThatCannotBeDeletedAreReportedAndThe
         SCOPED_TRACE(c.lost);
         fs::remove_all(dir.file(kAllFolder));
         dialogs.clear();
+        // Where an open file can be removed it goes behind the program's back; where it cannot
+        // (Windows) it becomes read-only, which no deletion gets past either.
+        bool lostStays = false;
         hook = [&](const SpreadsheetCall& call) {
-            if (call.kind == Kind::Autofit)
-                fs::remove(dir.file(c.lost));
+            if (call.kind != Kind::Autofit)
+                return;
+            std::error_code ec;
+            if (!fs::remove(dir.file(c.lost), ec)) {
+                fs::permissions(dir.file(c.lost), fs::perms::all & ~fs::perms::owner_write, ec);
+                lostStays = true;
+            }
         };
         dialogs.expectMessage();
         dialogs.expectMessage();
         exporter.export_all();
 
         EXPECT_THAT(dialogs.texts(), ElementsAre("临时文件删除失败", kAllDoneCreated));
-        EXPECT_FALSE(fs::exists(dir.file("temp.edb")));
-        EXPECT_EQ(fs::exists(dir.file("temp.edt")), c.survivor != nullptr);
+        EXPECT_EQ(fs::exists(dir.file(c.lost)), lostStays);
+        for (const char* other : {"temp.edb", "temp.edt"}) {
+            if (std::string(other) != c.lost) {
+                EXPECT_EQ(fs::exists(dir.file(other)), c.survivor != nullptr) << other;
+            }
+        }
         EXPECT_TRUE(memoDatabaseCurrent());
         EXPECT_FALSE(exit.ended());
-        fs::remove(dir.file("temp.edt"));
+        for (const char* file : {"temp.edb", "temp.edt"}) {
+            std::error_code ec;
+            fs::permissions(dir.file(file), fs::perms::owner_write, fs::perm_options::add, ec);
+            fs::remove(dir.file(file), ec);
+        }
     }
 }
 
