@@ -3,7 +3,6 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -85,9 +84,8 @@ bool XlsxSpreadsheet::finish(const fs::path& exportFolder) {
         return true;
     const std::string stem = utf8FromPath(exportFolder.filename());
     const fs::path temp = exportFolder / pathFromUtf8(stem + ".xlsx.part");
-    std::error_code error;
     if (!write(temp)) {
-        fs::remove(temp, error);
+        deleteFile(temp);
         return false;
     }
     for (int attempt = 1; attempt <= kMaxNameTries; ++attempt) {
@@ -103,7 +101,7 @@ bool XlsxSpreadsheet::finish(const fs::path& exportFolder) {
         if (!pathExists(target))
             break;  // the rename failed for another reason than a name taken meanwhile
     }
-    fs::remove(temp, error);
+    deleteFile(temp);
     return false;
 }
 
