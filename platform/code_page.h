@@ -15,7 +15,8 @@ class CodePage {
     explicit CodePage(std::string name);
 
     // The system's code page for files of the program: on Windows the ANSI code page
-    // (GetACP), elsewhere the codeset of the environment's locale (UTF-8 for the C locale).
+    // (GetACP), converted with the system's own MultiByteToWideChar and WideCharToMultiByte;
+    // elsewhere the codeset of the environment's locale (UTF-8 for the C locale).
     static CodePage system();
 
     const std::string& name() const { return name_; }
