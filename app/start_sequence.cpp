@@ -96,6 +96,7 @@ void StartSequence::open_desk() {
     cover_.hide();
     DeskServices deskServices{services_.db,   services_.dialogs,    services_.clock,
                               services_.exit, services_.programDir, encryptedAtStart_};
+    deskServices.makeSpreadsheet = services_.makeSpreadsheet;
     desk_ = std::make_unique<DeskWindow>(deskServices);
     if (services_.exit.ended())
         return;
