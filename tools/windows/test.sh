@@ -44,7 +44,7 @@ mkdir -p "$logs"
 
 # One Wine server for the whole run instead of one per program; the first start creates the
 # private Wine prefix.
-wineserver -p 10
+wineserver -p 10 2>/dev/null || true  # already running is fine
 wine cmd /c exit >/dev/null 2>&1 || true
 
 passed=0
