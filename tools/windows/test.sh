@@ -2,8 +2,8 @@
 # Runs every test program of the Windows build (tools/windows/build.sh) under Wine, one program
 # after the other, in the code page of the diary's users: LANG=zh_CN.UTF-8 gives Wine's ANSI code
 # page 936 (GBK). LEDGERLEAF_WIN_LANG=C runs them in code page 1252 instead.
-# Each program's output goes to build-win/test-logs/; the failing cases are listed and the last
-# line reads "Windows tests (LANG=...): N passed, N failed".
+# Each program's output goes to build-win/test-logs/LANG/; the failing cases are listed and the
+# last line reads "Windows tests (LANG=...): N passed, N failed".
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$top"
@@ -38,7 +38,7 @@ case $LANG in
   C | C.* | POSIX | en_*) export LEDGERLEAF_EXPECT_CODE_PAGE=windows-1252 ;;
   *) unset LEDGERLEAF_EXPECT_CODE_PAGE ;;
 esac
-logs=$build/test-logs
+logs=$build/test-logs/$LANG
 rm -rf "$logs"
 mkdir -p "$logs"
 
