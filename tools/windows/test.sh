@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test program of the Windows build (tools/windows/build.sh) under Wine, one program
 # after the other, in the code page of the diary's users: LANG=zh_CN.UTF-8 gives Wine's ANSI code
-# page 936 (GBK). LEDGERLEAF_WIN_LANG=C runs them in code page 1252 instead.
+# page 936 (GBK). LEDGERLEAF_WIN_LANG=C.UTF-8 runs them in code page 1252 instead (plain LANG=C
+# would also make Wine keep file names in ASCII on the Linux side, so no Chinese name could exist).
 # Each program's output goes to build-win/test-logs/LANG/; the failing cases are listed and the
 # last line reads "Windows tests (LANG=...): N passed, N failed".
 set -euo pipefail
@@ -57,14 +58,15 @@ while read -r program; do
   status=0
   timeout "${LEDGERLEAF_WIN_TEST_TIMEOUT:-900}" wine "$program" --gtest_brief=1 </dev/null >"$log" 2>&1 || status=$?
   p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -1)
-  f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below.*/\1/p' "$log" | tail -1)
+  # Each failed test has one line with its time (the brief output lists them only once).
+  f=$(grep -c '^\[  FAILED  \] .* ([0-9]* ms)' "$log" || true)
   passed=$((passed + ${p:-0}))
-  failed=$((failed + ${f:-0}))
-  if [ "$status" -ne 0 ] && [ -z "$f" ]; then
+  failed=$((failed + f))
+  if [ "$status" -ne 0 ] && [ "$f" -eq 0 ]; then
     broken+=("$name (exit status $status, see $log)")
   fi
-  echo "$name: ${p:-0} passed, ${f:-0} failed"
-  if [ -n "$f" ]; then
+  echo "$name: ${p:-0} passed, $f failed"
+  if [ "$f" -gt 0 ]; then
     grep '^\[  FAILED  \] [A-Za-z]' "$log" | sed 's/^/  /' | sort -u
   fi
 done < "$build/test-programs.txt"
