@@ -100,18 +100,16 @@ TEST_F(HeldFile, AFileHeldForAMomentIsReadReplacedRenamedAndDeletedAfterAll) {
         {"settings",
          [](const fs::path& file) {
              IniFile ini(file);
-             return ini.read("外观", "字号") == "12" && ini.write("外观", "字号", "14");
+             return ini.read("Font", "Size") == "12" && ini.write("Font", "Size", "14");
          },
-         [](const fs::path& file) { EXPECT_EQ(IniFile(file).read("外观", "字号"), "14"); }},
+         [](const fs::path& file) { EXPECT_EQ(IniFile(file).read("Font", "Size"), "14"); }},
     };
     fs::create_directory(folder());
     for (const HeldFileCase& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path file = folder() / pathFromUtf8(std::string(c.what) + " 配置.ini");
-        // The settings file is in the system's code page, as the program writes it.
-        writeFileBytes(file, std::string(c.what) == "settings"
-                                 ? *CodePage::system().fromUtf8("[外观]\r\n字号=12\r\n")
-                                 : kOld);
+        // (Settings names every code page holds: the case is about the held file.)
+        writeFileBytes(file, std::string(c.what) == "settings" ? "[Font]\r\nSize=12\r\n" : kOld);
         SecondProcess holder(SecondProcess::hold(kMoment), utf8FromPath(file));
         ASSERT_TRUE(holder.got());
         EXPECT_TRUE(c.act(file));
