@@ -158,6 +158,14 @@ CodePage CodePage::system() {
     return CodePage(systemCodePageName());
 }
 
+CodePage CodePage::forChineseSettings() {
+    CodePage page = system();
+    // Characters of the settings' own section names and values.
+    if (page.fromUtf8("字体设置背景颜色真假"))
+        return page;
+    return CodePage("GBK");
+}
+
 bool CodePage::isAvailable() const {
     return openStrict(name_) != nullptr;
 }
