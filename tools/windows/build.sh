@@ -2,7 +2,8 @@
 # Cross-builds the diary and its test programs for 64-bit Windows into build-win/.
 # The Windows build root (Qt, SQLite, libsodium, libxlsxwriter, ICU, GoogleTest for mingw-w64)
 # comes from ../shared/windows beside the repository and is unpacked once into build-win-root/.
-# LEDGERLEAF_WIN_SHARED and LEDGERLEAF_WIN_ROOT override those two places.
+# LEDGERLEAF_WIN_SHARED and LEDGERLEAF_WIN_ROOT override those two places. Optimised as the Linux
+# build (-O2; mingw's GCC 12 warns falsely about std::string code at -O3), without debug info.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$top"
@@ -35,5 +36,6 @@ fi
 cmake -S . -B build-win -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DLEDGERLEAF_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build build-win -j"${LEDGERLEAF_JOBS:-2}"
