@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/spreadsheet.h"
+
 namespace ledgerleaf {
 
 class Clock;
@@ -21,6 +23,9 @@ struct AppServices {
     MemoDatabase& db;
     // Name of the single-instance guard: "ledgerleafv3" in the program.
     std::string instanceName = "ledgerleafv3";
+    // The spreadsheet the exports write into; the desktop's .xlsx workbook unless a test gives
+    // another.
+    SpreadsheetFactory makeSpreadsheet;
 };
 
 }  // namespace ledgerleaf

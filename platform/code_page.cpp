@@ -97,6 +97,59 @@ std::string systemCodePageName() {
 #endif
 }
 
+#ifdef _WIN32
+
+// The system's ANSI code page converts through the system's own tables, so the settings file
+// means to the diary exactly what it means to Notepad and every other program on that Windows.
+// Nothing when this code page is not the system's (or is one the calls cannot convert
+// strictly); ICU converts those.
+std::optional<UINT> systemWindowsCodePage(const std::string& name) {
+    const UINT acp = GetACP();
+    if (acp == CP_UTF8 || acp == 54936 || name != "windows-" + std::to_string(acp))
+        return std::nullopt;
+    return acp;
+}
+
+std::optional<std::wstring> wideFrom(UINT codePage, std::string_view bytes) {
+    if (bytes.empty())
+        return std::wstring();
+    if (!fitsInt(bytes.size()))
+        return std::nullopt;
+    const int size = static_cast<int>(bytes.size());
+    const int length =
+        MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    if (length <= 0)
+        return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(),
+                            length) != length)
+        return std::nullopt;
+    return wide;
+}
+
+// Wide text to a code page; nothing when a character has no place in it (no '?', no best fit).
+std::optional<std::string> narrowTo(UINT codePage, const std::wstring& wide) {
+    if (wide.empty())
+        return std::string();
+    const bool utf8 = codePage == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* used = utf8 ? nullptr : &usedDefault;
+    const int size = static_cast<int>(wide.size());
+    const int length =
+        WideCharToMultiByte(codePage, flags, wide.data(), size, nullptr, 0, nullptr, used);
+    if (length <= 0 || usedDefault)
+        return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    if (WideCharToMultiByte(codePage, flags, wide.data(), size, bytes.data(), length, nullptr,
+                            used) != length ||
+        usedDefault)
+        return std::nullopt;
+    return bytes;
+}
+
+#endif
+
 }  // namespace
 
 CodePage::CodePage(std::string name) : name_(std::move(name)) {}
@@ -105,11 +158,25 @@ CodePage CodePage::system() {
     return CodePage(systemCodePageName());
 }
 
+CodePage CodePage::forChineseSettings() {
+    CodePage page = system();
+    // Characters of the settings' own section names and values.
+    if (page.fromUtf8("字体设置背景颜色真假"))
+        return page;
+    return CodePage("GBK");
+}
+
 bool CodePage::isAvailable() const {
     return openStrict(name_) != nullptr;
 }
 
 std::optional<std::string> CodePage::fromUtf8(std::string_view utf8) const {
+#ifdef _WIN32
+    if (const auto codePage = systemWindowsCodePage(name_)) {
+        const auto wide = wideFrom(CP_UTF8, utf8);
+        return wide ? narrowTo(*codePage, *wide) : std::nullopt;
+    }
+#endif
     const auto utf16 = utf16FromUtf8(utf8);
     if (!utf16)
         return std::nullopt;
@@ -135,6 +202,12 @@ std::optional<std::string> CodePage::fromUtf8(std::string_view utf8) const {
 }
 
 std::optional<std::string> CodePage::toUtf8(std::string_view bytes) const {
+#ifdef _WIN32
+    if (const auto codePage = systemWindowsCodePage(name_)) {
+        const auto wide = wideFrom(*codePage, bytes);
+        return wide ? narrowTo(CP_UTF8, *wide) : std::nullopt;
+    }
+#endif
     if (bytes.empty())
         return std::string();
     if (!fitsInt(bytes.size()))

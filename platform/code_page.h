@@ -15,8 +15,15 @@ class CodePage {
     explicit CodePage(std::string name);
 
     // The system's code page for files of the program: on Windows the ANSI code page
-    // (GetACP), elsewhere the codeset of the environment's locale (UTF-8 for the C locale).
+    // (GetACP), converted with the system's own MultiByteToWideChar and WideCharToMultiByte;
+    // elsewhere the codeset of the environment's locale (UTF-8 for the C locale).
     static CodePage system();
+    // The code page of the program's own settings files, whose names are Chinese: the system's
+    // when it holds Chinese text (GBK on the users' Windows, UTF-8 elsewhere), otherwise GBK.
+    // On a Windows with a Western code page the settings could not be stored at all in its
+    // code page, and a file brought along from a Chinese Windows (the diary is portable) keeps
+    // its meaning.
+    static CodePage forChineseSettings();
 
     const std::string& name() const { return name_; }
     // False when ICU does not know the name.

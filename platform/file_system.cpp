@@ -39,6 +39,73 @@ fs::path temporarySibling(const fs::path& path) {
 
 #ifdef _WIN32
 
+// Another program that has a file of the diary open without sharing it (a sync client, a virus
+// scanner) makes opening, replacing or deleting that file fail for a moment with a sharing or
+// lock violation; replacing or deleting a file that is open without delete sharing fails with
+// "access denied" instead. Such failures are tried again for a short, bounded time before they
+// count.
+constexpr ULONGLONG kSharingRetryMilliseconds = 2500;
+
+enum class Retry { OnSharingFailure, OnSharingFailureOrAccessDenied };
+
+bool isPassing(DWORD error, Retry retry) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+           (retry == Retry::OnSharingFailureOrAccessDenied && error == ERROR_ACCESS_DENIED);
+}
+
+// Runs `attempt` (true on success, otherwise GetLastError tells why) until it succeeds, fails
+// for another reason, or the time is up. GetLastError afterwards is the last attempt's.
+template <typename Attempt>
+bool retryWhileHeld(Retry retry, Attempt attempt) {
+    const ULONGLONG start = GetTickCount64();
+    DWORD pause = 10;
+    for (;;) {
+        if (attempt())
+            return true;
+        const DWORD error = GetLastError();
+        if (!isPassing(error, retry) || GetTickCount64() - start >= kSharingRetryMilliseconds) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(pause);
+        pause = std::min<DWORD>(pause * 2, 100);
+    }
+}
+
+HANDLE openForReading(const fs::path& path) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    retryWhileHeld(Retry::OnSharingFailure, [&] {
+        file = CreateFileW(path.c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return file != INVALID_HANDLE_VALUE;
+    });
+    return file;
+}
+
+std::optional<std::string> readAll(const fs::path& path) {
+    HANDLE file = openForReading(path);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &read, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (read == 0)
+            break;
+        bytes.append(buffer, read);
+    }
+    CloseHandle(file);
+    if (!ok)
+        return std::nullopt;
+    return bytes;
+}
+
 bool writeAndFlush(const fs::path& temp, std::string_view bytes) {
     HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -57,9 +124,13 @@ bool writeAndFlush(const fs::path& temp, std::string_view bytes) {
     return ok;
 }
 
+bool moveFile(const fs::path& from, const fs::path& to, DWORD flags) {
+    return retryWhileHeld(Retry::OnSharingFailureOrAccessDenied,
+                          [&] { return MoveFileExW(from.c_str(), to.c_str(), flags) != 0; });
+}
+
 bool replaceWith(const fs::path& temp, const fs::path& path) {
-    return MoveFileExW(temp.c_str(), path.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return moveFile(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 #else
@@ -126,6 +197,9 @@ std::optional<std::string> readWholeFile(const fs::path& path) {
     std::error_code error;
     if (fs::is_directory(path, error))
         return std::nullopt;
+#ifdef _WIN32
+    return readAll(path);
+#else
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
@@ -137,6 +211,7 @@ std::optional<std::string> readWholeFile(const fs::path& path) {
     if (in.bad())
         return std::nullopt;
     return bytes;
+#endif
 }
 
 bool writeWholeFile(const fs::path& path, std::string_view bytes) {
@@ -160,7 +235,7 @@ bool writeWholeFile(const fs::path& path, std::string_view bytes) {
 
 bool renameNoReplace(const fs::path& from, const fs::path& to) {
 #ifdef _WIN32
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    return moveFile(from, to, MOVEFILE_WRITE_THROUGH);
 #else
 #ifdef RENAME_NOREPLACE
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
@@ -204,7 +279,19 @@ bool deleteFile(const fs::path& path) {
     const fs::file_status status = fs::symlink_status(path, error);
     if (error || !fs::exists(status) || fs::is_directory(status))
         return false;
+#ifdef _WIN32
+    return retryWhileHeld(Retry::OnSharingFailureOrAccessDenied,
+                          [&] { return DeleteFileW(path.c_str()) != 0; });
+#else
     return fs::remove(path, error) && !error;
+#endif
+}
+
+bool replaceFile(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    if (fs::is_directory(from, error) || fs::is_directory(to, error))
+        return false;
+    return replaceWith(from, to);
 }
 
 bool createFolder(const fs::path& path) {

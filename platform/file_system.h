@@ -11,6 +11,10 @@ namespace ledgerleaf {
 // Small file-system operations of the program. Paths are std::filesystem paths (build them
 // from UTF-8 with pathFromUtf8, so Chinese names work everywhere). No function throws; each
 // reports failure in its result.
+//
+// On Windows another program that has a file open without sharing it (a sync client, a virus
+// scanner) can make reading, replacing, renaming or deleting it fail for a moment; these
+// functions then try again for a short, bounded time (a few seconds) before they fail.
 
 // True when a file or a folder of that name exists.
 bool pathExists(const std::filesystem::path& path);
@@ -30,6 +34,10 @@ bool writeWholeFile(const std::filesystem::path& path, std::string_view bytes);
 // Renames `from` to `to` only when `to` does not exist; never replaces anything. Atomic where
 // the system allows it (renameat2 with RENAME_NOREPLACE on Linux, MoveFileExW on Windows).
 bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Renames the file `from` to `to`, replacing a file `to` in one step (never a folder). Atomic
+// where the system allows it. False on any failure; both files are then unchanged.
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Deletes a file (not a folder). False when it does not exist or cannot be deleted.
 bool deleteFile(const std::filesystem::path& path);

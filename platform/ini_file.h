@@ -11,12 +11,14 @@
 namespace ledgerleaf {
 
 // A settings file of sections and keys ("[节]" lines and "键=值" lines) stored in a code page,
-// by default the system's. Names and values are UTF-8 in the program. Section and key names
+// by default the one for Chinese settings (the system code page, or GBK where the system code
+// page cannot hold Chinese). Names and values are UTF-8 in the program. Section and key names
 // match with ASCII letter case ignored; spaces around names and values do not count; lines
 // starting with ';' are comments.
 class IniFile {
   public:
-    explicit IniFile(std::filesystem::path path, CodePage codePage = CodePage::system());
+    explicit IniFile(std::filesystem::path path,
+                     CodePage codePage = CodePage::forChineseSettings());
 
     const std::filesystem::path& path() const { return path_; }
     bool exists() const;

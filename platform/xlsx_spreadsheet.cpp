@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -94,7 +93,6 @@ FinishedWorkbook XlsxSpreadsheet::finish(const fs::path& exportFolder,
         return {};
     const std::string stem = utf8FromPath(exportFolder.filename());
     const fs::path temp = exportFolder / pathFromUtf8(stem + ".xlsx.part");
-    std::error_code error;
     // The file is written (the long part: deflating every text) on a thread of its own, so
     // the caller can keep its window alive meanwhile.
     std::future<bool> written = std::async(std::launch::async, [&] { return write(temp); });
@@ -102,7 +100,7 @@ FinishedWorkbook XlsxSpreadsheet::finish(const fs::path& exportFolder,
         if (waiting)
             waiting();
     if (!written.get()) {
-        fs::remove(temp, error);
+        deleteFile(temp);
         return {false, {}};
     }
     for (int attempt = 1; attempt <= kMaxNameTries; ++attempt) {
@@ -118,7 +116,7 @@ FinishedWorkbook XlsxSpreadsheet::finish(const fs::path& exportFolder,
         if (!pathExists(target))
             break;  // the rename failed for another reason than a name taken meanwhile
     }
-    fs::remove(temp, error);
+    deleteFile(temp);
     return {false, {}};
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <thread>
 
 #include "core/utf8_path.h"
 #include "store/sqlite_statement.h"
@@ -46,6 +48,13 @@ constexpr std::array<int, 7> kLockPolls = {1, 2, 5, 10, 20, 50, 100};
 constexpr const char* kTableJournalMode = "TRUNCATE";
 constexpr const char* kTableSync = "NORMAL";
 
+// When another program holds a file open for a moment (a virus scanner or a sync client on
+// Windows), SQLite quietly opens it read-only instead, and every change would fail later. Such
+// an open is tried again for a short, bounded time and then refused.
+constexpr auto kHeldFileWait = std::chrono::milliseconds(2500);
+constexpr auto kHeldFilePause = std::chrono::milliseconds(50);
+constexpr const char* kOnlyReadOnly = "文件只能只读打开（可能正被其他程序占用，或为只读文件）";
+
 }  // namespace
 
 SqliteConnection::~SqliteConnection() {
@@ -59,14 +68,28 @@ bool SqliteConnection::open(const std::filesystem::path& file, Mode mode) {
     if (mode == Mode::Create)
         flags |= SQLITE_OPEN_CREATE;
     const std::string name = utf8FromPath(file);
-    const int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        lastCode_ = rc;
-        lastError_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            lastCode_ = rc;
+            lastError_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            return false;
+        }
+        if (mode == Mode::ReadOnly || sqlite3_db_readonly(db_, "main") != 1)
+            break;
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        return false;
+        if (std::chrono::steady_clock::now() - start >= kHeldFileWait) {
+            lastCode_ = SQLITE_READONLY;
+            lastError_ = kOnlyReadOnly;
+            return false;
+        }
+        std::this_thread::sleep_for(kHeldFilePause);
     }
+    readOnly_ = mode == Mode::ReadOnly;
     // Guard the schema against being edited through ordinary statements, check cell sizes
     // while reading (catches damaged pages early), never run code from the schema.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -130,9 +153,24 @@ bool SqliteConnection::exec(const std::string& sql) {
 }
 
 bool SqliteConnection::attach(const std::filesystem::path& file, const std::string& schema) {
-    SqliteStatement st(*this, "ATTACH DATABASE ?1 AS " + schema);
-    st.bindText(1, utf8FromPath(file));
-    return st.run();
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        {
+            SqliteStatement st(*this, "ATTACH DATABASE ?1 AS " + schema);
+            st.bindText(1, utf8FromPath(file));
+            if (!st.run())
+                return false;
+        }
+        if (readOnly_ || sqlite3_db_readonly(db_, schema.c_str()) != 1)
+            return true;
+        exec("DETACH DATABASE " + schema);
+        if (std::chrono::steady_clock::now() - start >= kHeldFileWait) {
+            lastCode_ = SQLITE_READONLY;
+            lastError_ = kOnlyReadOnly;
+            return false;
+        }
+        std::this_thread::sleep_for(kHeldFilePause);
+    }
 }
 
 bool SqliteConnection::commit() {

@@ -27,6 +27,8 @@ class SqliteConnection {
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
+    // A file that could only be opened read-only (held by another program for longer than a
+    // short wait, or a read-only file) fails to open in the writing modes.
     enum class Mode {
         ReadWrite,  // an existing file; never creates one
         Create,     // made when it is missing
@@ -39,7 +41,8 @@ class SqliteConnection {
 
     // Runs one or more statements without results.
     bool exec(const std::string& sql);
-    // Attaches another file under `schema` (with the open mode of this connection).
+    // Attaches another file under `schema` (with the open mode of this connection; in a writing
+    // mode a file that could only be attached read-only fails as in open()).
     bool attach(const std::filesystem::path& file, const std::string& schema);
 
     // Transactions. begin() is deferred, so a change that touches only one file commits that
@@ -83,6 +86,7 @@ class SqliteConnection {
     Clock::time_point waitStart_;
     bool closing_ = false;
     std::vector<std::string> keptJournals_;
+    bool readOnly_ = false;
 };
 
 }  // namespace ledgerleaf

@@ -9,6 +9,7 @@
 #include "core/date_time.h"
 #include "core/utf8_path.h"
 #include "platform/fatal_error.h"
+#include "platform/file_system.h"
 #include "store/name_match.h"
 #include "store/record_rows.h"
 #include "store/sqlite_statement.h"
@@ -278,7 +279,7 @@ void StoredTable::removeOrphanSuperJournals() const {
         if (utf8FromPath(entry.path().filename()).rfind(prefix, 0) == 0)
             orphans.push_back(entry.path());
     for (const auto& orphan : orphans)
-        fs::remove(orphan, ec);
+        deleteFile(orphan);
 }
 
 StoreResult StoredTable::failedChange(const std::string& what) {

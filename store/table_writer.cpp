@@ -2,8 +2,10 @@
 
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "core/utf8_path.h"
+#include "platform/file_system.h"
 #include "store/cipher_key.h"
 #include "store/name_match.h"
 #include "store/record_rows.h"
@@ -16,8 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void removeQuietly(const fs::path& file) {
-    std::error_code ec;
-    fs::remove(file, ec);
+    deleteFile(file);
 }
 
 fs::path withSuffix(const fs::path& file, const char* suffix) {
@@ -164,13 +165,12 @@ StoreResult TableWriter::finish() {
     const fs::path companion = companionPath(tableFile_);
     removeQuietly(journalPath(tableFile_));
     removeQuietly(journalPath(companion));
-    std::error_code ec;
-    fs::rename(tempCompanion_, companion, ec);
-    if (!ec)
-        fs::rename(tempTable_, tableFile_, ec);
-    if (ec) {
-        abandon();
-        return StoreResult::failure("无法替换数据库文件：" + ec.message());
+    for (const auto& [from, to] :
+         {std::pair{tempCompanion_, companion}, {tempTable_, tableFile_}}) {
+        if (!replaceFile(from, to)) {
+            abandon();
+            return StoreResult::failure("无法替换数据库文件：" + utf8FromPath(to.filename()));
+        }
     }
     finished_ = true;
     return StoreResult::success();

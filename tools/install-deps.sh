@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in tools/debian-packages.txt that are not installed yet.
-# A second run with everything present only checks and returns.
+# Installs the Debian packages listed in tools/debian-packages.txt (or in the list file given as
+# the argument) that are not installed yet. A second run with everything present only checks and
+# returns.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+list=${1:-$here/debian-packages.txt}
 missing=()
 while read -r pkg; do
   pkg=${pkg%%#*}
@@ -10,7 +12,7 @@ while read -r pkg; do
   [ -z "$pkg" ] && continue
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
   [ "$status" = "install ok installed" ] || missing+=("$pkg")
-done < "$here/debian-packages.txt"
+done < "$list"
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace ledgerleaf {
@@ -71,6 +72,16 @@ TEST(CodePage, SystemCodePageIsUsable) {
     EXPECT_TRUE(page.isAvailable()) << page.name();
     EXPECT_EQ(page.fromUtf8("config 123"), "config 123");
     EXPECT_EQ(page.toUtf8("config 123"), "config 123");
+}
+
+// A test run that stands for a particular system (tools/windows/test.sh runs under Wine in the
+// users' code page 936 and in 1252) names the code page it expects, so a run that silently got
+// another one fails instead of passing for the wrong reason.
+TEST(CodePage, SystemCodePageIsTheOneTheTestRunAskedFor) {
+    const char* expected = std::getenv("LEDGERLEAF_EXPECT_CODE_PAGE");
+    if (expected == nullptr || *expected == '\0')
+        GTEST_SKIP() << "LEDGERLEAF_EXPECT_CODE_PAGE is not set";
+    EXPECT_EQ(CodePage::system().name(), expected);
 }
 
 }  // namespace

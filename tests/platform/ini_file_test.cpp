@@ -203,5 +203,37 @@ TEST_F(Ini, UnreadableFileIsNotOverwritten) {
     EXPECT_TRUE(fs::is_directory(path));
 }
 
+// On a Chinese Windows the system's code page is GBK: the settings file the program writes is
+// what Notepad shows, and what Notepad saved is read back.
+TEST(IniInTheSystemCodePage, AChineseWindowsStoresAndReadsGbk) {
+    if (CodePage::system().name() != "windows-936")
+        GTEST_SKIP() << "the system code page is " << CodePage::system().name();
+    TempDir dir;
+    const fs::path path = dir.file("config.ini");
+    IniFile ini(path);
+    ASSERT_TRUE(ini.write("字体设置", "字体名称", "微软雅黑"));
+    EXPECT_EQ(readFileBytes(path), gbk("[字体设置]\r\n字体名称=微软雅黑\r\n"));
+
+    writeFileBytes(path, gbk("[字体设置]\r\n字体名称=楷体\r\n加粗=真\r\n"));
+    EXPECT_EQ(IniFile(path).read("字体设置", "字体名称"), "楷体");
+    EXPECT_EQ(IniFile(path).read("字体设置", "加粗"), "真");
+    // Text GBK has no place for is refused, not written as question marks.
+    EXPECT_FALSE(ini.write("字体设置", "字体名称", "한글"));
+    EXPECT_EQ(IniFile(path).read("字体设置", "字体名称"), "楷体");
+}
+
+// On a Windows whose code page holds no Chinese (1252) the settings, whose names are Chinese,
+// are kept in GBK instead of not at all; a file brought along from a Chinese Windows still reads.
+TEST(IniInTheSystemCodePage, AWesternWindowsKeepsChineseSettingsInGbk) {
+    if (CodePage::system().fromUtf8("字体设置"))
+        GTEST_SKIP() << "the system code page " << CodePage::system().name() << " holds Chinese";
+    TempDir dir;
+    const fs::path path = dir.file("config.ini");
+    writeFileBytes(path, gbk("[字体设置]\r\n字体名称=楷体\r\n"));
+    EXPECT_EQ(IniFile(path).read("字体设置", "字体名称"), "楷体");
+    ASSERT_TRUE(IniFile(path).write("字体设置", "加粗", "真"));
+    EXPECT_EQ(readFileBytes(path), gbk("[字体设置]\r\n字体名称=楷体\r\n加粗=真\r\n"));
+}
+
 }  // namespace
 }  // namespace ledgerleaf

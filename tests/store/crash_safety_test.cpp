@@ -33,7 +33,8 @@ Bytes pictureOf(int i) {
     return Bytes(30000 + i, static_cast<std::uint8_t>(i % 251));
 }
 
-bool apply(MemoDatabase& db, int i) {
+// (The Windows build skips the test below, so these may go unused there.)
+[[maybe_unused]] bool apply(MemoDatabase& db, int i) {
     switch (i % 3) {
         case 0:
             return db.add_day(dayOf(i), memoOf(i), {});
@@ -44,7 +45,7 @@ bool apply(MemoDatabase& db, int i) {
     }
 }
 
-std::vector<Row> expectedAfter(int n) {
+[[maybe_unused]] std::vector<Row> expectedAfter(int n) {
     std::vector<Row> rows;
     for (int i = 0; i < n; ++i) {
         if (i % 3 == 0)
@@ -57,7 +58,7 @@ std::vector<Row> expectedAfter(int n) {
     return rows;
 }
 
-std::vector<Row> contents(MemoDatabase& db) {
+[[maybe_unused]] std::vector<Row> contents(MemoDatabase& db) {
     std::vector<Row> rows;
     db.for_each_record(
         [&] { rows.emplace_back(db.read_date(), db.read_memo(), db.read_picture()); });

@@ -122,7 +122,8 @@ const BadFile kBadFiles[] = {
     {"CompanionOfAnotherPair",
      [](DiaryFixture& f) {
          ASSERT_TRUE(f.facility.create("other", memoFields()));
-         fs::copy_file(f.dir.file("other.edt"), f.edt(), fs::copy_options::overwrite_existing);
+         // Copied by hand: copy_file with overwrite_existing fails on MinGW's GCC 12.
+         test::writeFileBytes(f.edt(), test::readFileBytes(f.dir.file("other.edt")));
      },
      std::nullopt, open_error::kPairMismatch},
     {"TruncatedTableFile", [](DiaryFixture& f) { truncateTo(f.edb(), 0.5); }, std::nullopt,

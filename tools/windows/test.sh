@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Runs every test program of the Windows build (tools/windows/build.sh) under Wine, one program
+# after the other, in the code page of the diary's users: LANG=zh_CN.UTF-8 gives Wine's ANSI code
+# page 936 (GBK). LEDGERLEAF_WIN_LANG=C.UTF-8 runs them in code page 1252 instead (plain LANG=C
+# would also make Wine keep file names in ASCII on the Linux side, so no Chinese name could exist).
+# Each program's output goes to build-win/test-logs/LANG/; the failing cases are listed and the
+# last line reads "Windows tests (LANG=...): N passed, N failed".
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$top"
+root=${LEDGERLEAF_WIN_ROOT:-$top/build-win-root}
+build=$top/build-win
+if [ ! -f "$root/wine-env.sh" ] || [ ! -f "$build/test-programs.txt" ]; then
+  echo "No Windows build: run tools/windows/build.sh first." >&2
+  exit 1
+fi
+bash tools/install-deps.sh tools/windows/debian-packages.txt
+# shellcheck disable=SC1091
+source "$root/wine-env.sh"
+export LANG=${LEDGERLEAF_WIN_LANG:-zh_CN.UTF-8}
+# Wine takes its code page from the Linux locale, which must exist for that: a locale the system
+# lacks is compiled once into the build root (from the locales package) and found through LOCPATH.
+case $LANG in
+  C | C.* | POSIX) ;;
+  *)
+    if ! locale -a 2>/dev/null | grep -qix "${LANG/UTF-8/utf8}"; then
+      if [ ! -d "$root/locale/$LANG" ]; then
+        mkdir -p "$root/locale"
+        localedef -i "${LANG%%.*}" -f "${LANG#*.}" "$root/locale/$LANG"
+      fi
+      export LOCPATH=$root/locale
+    fi
+    ;;
+esac
+export QT_QPA_PLATFORM=offscreen
+# The ANSI code page Wine should give for that LANG; a test checks it really does.
+case $LANG in
+  zh_CN*) export LEDGERLEAF_EXPECT_CODE_PAGE=windows-936 ;;
+  C | C.* | POSIX | en_*) export LEDGERLEAF_EXPECT_CODE_PAGE=windows-1252 ;;
+  *) unset LEDGERLEAF_EXPECT_CODE_PAGE ;;
+esac
+logs=$build/test-logs/$LANG
+rm -rf "$logs"
+mkdir -p "$logs"
+
+# One Wine server for the whole run instead of one per program; the first start creates the
+# private Wine prefix.
+wineserver -p 10 2>/dev/null || true  # already running is fine
+wine cmd /c exit >/dev/null 2>&1 || true
+
+passed=0
+failed=0
+broken=()
+while read -r program; do
+  [ -z "$program" ] && continue
+  name=$(basename "$program" .exe)
+  log=$logs/$name.log
+  status=0
+  timeout "${LEDGERLEAF_WIN_TEST_TIMEOUT:-900}" wine "$program" --gtest_brief=1 </dev/null >"$log" 2>&1 || status=$?
+  p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -1)
+  # Each failed test has one line with its time (the brief output lists them only once).
+  f=$(grep -c '^\[  FAILED  \] .* ([0-9]* ms)' "$log" || true)
+  passed=$((passed + ${p:-0}))
+  failed=$((failed + f))
+  if [ "$status" -ne 0 ] && [ "$f" -eq 0 ]; then
+    broken+=("$name (exit status $status, see $log)")
+  fi
+  echo "$name: ${p:-0} passed, $f failed"
+  if [ "$f" -gt 0 ]; then
+    grep '^\[  FAILED  \] [A-Za-z]' "$log" | sed 's/^/  /' | sort -u
+  fi
+done < "$build/test-programs.txt"
+
+for b in "${broken[@]}"; do
+  echo "program stopped without finishing its tests: $b"
+done
+echo "Windows tests (LANG=$LANG): $passed passed, $failed failed"
+[ "$failed" -eq 0 ] && [ ${#broken[@]} -eq 0 ]
