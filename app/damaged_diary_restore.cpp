@@ -8,12 +8,6 @@
 
 namespace ledgerleaf {
 
-namespace {
-
-constexpr const char* kAttention = "注意！";
-
-}  // namespace
-
 void offerRestoreOfDamagedDiary(const AppServices& services) {
     const auto tableFile = services.programDir / "ledgerleaf.edb";
     if (inspectPair(tableFile) != PairCondition::Damaged)

@@ -4,7 +4,7 @@
 # page 936 (GBK). LEDGERLEAF_WIN_LANG=C.UTF-8 runs them in code page 1252 instead (plain LANG=C
 # would also make Wine keep file names in ASCII on the Linux side, so no Chinese name could exist).
 # Each program's output goes to build-win/test-logs/LANG/; the failing cases are listed and the
-# last line reads "Windows tests (LANG=...): N passed, N failed".
+# last line reads "Windows: N passed, N failed".
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$top"
@@ -74,5 +74,6 @@ done < "$build/test-programs.txt"
 for b in "${broken[@]}"; do
   echo "program stopped without finishing its tests: $b"
 done
-echo "Windows tests (LANG=$LANG): $passed passed, $failed failed"
+echo "Windows tests run with LANG=$LANG"
+echo "Windows: $passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ ${#broken[@]} -eq 0 ]
