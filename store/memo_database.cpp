@@ -77,7 +77,11 @@ bool MemoDatabase::db_create() {
 }
 
 bool MemoDatabase::db_open(const std::optional<std::string>& password) {
-    return facility_.open(utf8FromPath(tableFile(programDir_)), std::nullopt, password).ok;
+    return open(password).ok;
+}
+
+StoreResult MemoDatabase::open(const std::optional<std::string>& password) {
+    return facility_.open(utf8FromPath(tableFile(programDir_)), std::nullopt, password);
 }
 
 bool MemoDatabase::find_day(double day) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/field_value.h"
+#include "store/store_result.h"
 
 namespace ledgerleaf {
 
@@ -49,6 +50,9 @@ class MemoDatabase {
     bool db_create();
     // Opens "ledgerleaf" (with the password when one is given) and makes it current.
     bool db_open(const std::optional<std::string>& password = std::nullopt);
+    // The same, with the facility's reason when it fails (open_error: a wrong password, a
+    // damaged pair, ...).
+    StoreResult open(const std::optional<std::string>& password = std::nullopt);
 
     // Puts the cursor on the first record whose 日期, clamped, equals the date part of `day`,
     // clamped; false (cursor back where it stood) when there is none.

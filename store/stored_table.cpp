@@ -30,14 +30,36 @@ StoreResult damaged() {
     return StoreResult::failure(open_error::kDamaged);
 }
 
-// Maps a read failure while loading to an open error.
-StoreResult loadFailure(const SqliteConnection& db) {
+// Maps a read failure while loading to an open error. A failure while a journal still lies
+// beside the pair means the change a crash left half done could not be undone: the pair is
+// damaged, unless another connection merely holds it locked.
+StoreResult loadFailure(const SqliteConnection& db, const fs::path& tableFile) {
     const int primary = db.lastCode() & 0xff;
     if (primary == SQLITE_NOTADB)
         return StoreResult::failure(open_error::kNotADatabase);
     if (primary == SQLITE_CORRUPT || primary == SQLITE_ERROR || primary == SQLITE_MISMATCH)
         return damaged();
+    if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED && journalLeft(tableFile))
+        return damaged();
     return StoreResult::failure(std::string(open_error::kCannotOpen) + "：" + db.lastError());
+}
+
+// Brings the pair to a committed state before anything in it is looked at. The connection is
+// read-write, so the first read of each file plays back (and removes) a journal that a crash
+// in the middle of a commit left beside it; a read-only connection could not, and would fail
+// or see half a change. The companion is attached when it exists.
+StoreResult recoverPair(SqliteConnection& db, const fs::path& tableFile) {
+    if (!db.open(tableFile, SqliteConnection::Mode::ReadWrite))
+        return StoreResult::failure(std::string(open_error::kCannotOpen) + "：" + db.lastError());
+    // Attaching reads the schemas of both files, so it is where foreign or damaged files show.
+    const fs::path companion = companionPath(tableFile);
+    if (isRegularFile(companion)) {
+        if (!db.attach(companion, table_format::kCompanion))
+            return loadFailure(db, tableFile);
+    } else if (!db.exec("SELECT count(*) FROM main.sqlite_schema")) {
+        return loadFailure(db, tableFile);
+    }
+    return StoreResult::success();
 }
 
 bool quickCheck(SqliteConnection& db, const std::string& pragma) {
@@ -72,44 +94,19 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
     SqliteConnection& db = db_;
     const std::string edt = table_format::kCompanion;
     // Nothing below writes until the table has been recognised, checked and unlocked.
-    if (!db.open(path_, SqliteConnection::Mode::ReadWrite))
-        return StoreResult::failure(std::string(open_error::kCannotOpen) + "：" + db.lastError());
-    // Attaching reads the schemas of both files, so it is where foreign or damaged files show.
-    if (!db.attach(companionPath(path_), edt))
-        return loadFailure(db);
+    if (auto r = recoverPair(db, path_); !r)
+        return r;
     if (!db.exec("PRAGMA main.synchronous=FULL; PRAGMA " + edt +
                  ".synchronous=FULL; PRAGMA secure_delete=ON"))
-        return loadFailure(db);
+        return loadFailure(db, path_);
 
     TableMeta meta;
     if (auto r = readTableMeta(db, meta); !r)
         return r;
     if (auto r = checkCompanionMeta(db, meta.pairId); !r)
         return r;
-    if (!quickCheck(db, "PRAGMA main.quick_check") ||
-        !quickCheck(db, "PRAGMA " + edt + ".quick_check(digests)"))
-        return db.lastCode() && (db.lastCode() & 0xff) != SQLITE_CORRUPT ? loadFailure(db)
-                                                                         : damaged();
-
-    // Fields, positions 1..n.
-    {
-        SqliteStatement st(db,
-                           "SELECT position, name, type, max_length FROM main.fields"
-                           " ORDER BY position");
-        while (st.step()) {
-            if (st.columnInt(0) != static_cast<std::int64_t>(fields_.size() + 1) ||
-                !knownFieldType(static_cast<int>(st.columnInt(2))))
-                return damaged();
-            fields_.push_back({st.columnText(1), static_cast<FieldType>(st.columnInt(2)),
-                               static_cast<int>(st.columnInt(3))});
-        }
-        if (st.failed())
-            return loadFailure(db);
-        if (fields_.empty() || !TableWriter::checkFields(fields_))
-            return damaged();
-    }
-
-    // Protection.
+    // Protection, before anything else is read: a wrong password says so even on a damaged
+    // pair, and damage found after the key check is never taken for a wrong password.
     const std::string given = password.value_or(std::string());
     if (meta.protection) {
         if (given.empty())
@@ -125,6 +122,29 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
     } else if (!given.empty()) {
         return StoreResult::failure(open_error::kNotProtected);
     }
+    if (!quickCheck(db, "PRAGMA main.quick_check") ||
+        !quickCheck(db, "PRAGMA " + edt + ".quick_check(digests)"))
+        return db.lastCode() && (db.lastCode() & 0xff) != SQLITE_CORRUPT ? loadFailure(db, path_)
+                                                                         : damaged();
+
+    // Fields, positions 1..n.
+    {
+        SqliteStatement st(db,
+                           "SELECT position, name, type, max_length FROM main.fields"
+                           " ORDER BY position");
+        while (st.step()) {
+            if (st.columnInt(0) != static_cast<std::int64_t>(fields_.size() + 1) ||
+                !knownFieldType(static_cast<int>(st.columnInt(2))))
+                return damaged();
+            fields_.push_back({st.columnText(1), static_cast<FieldType>(st.columnInt(2)),
+                               static_cast<int>(st.columnInt(3))});
+        }
+        if (st.failed())
+            return loadFailure(db, path_);
+        if (fields_.empty() || !TableWriter::checkFields(fields_))
+            return damaged();
+    }
+
     const ValueCodec codec(key_.get());
 
     // Records: numbers 1..n, every fixed value of its field's type.
@@ -153,7 +173,7 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
             }
         }
         if (st.failed())
-            return loadFailure(db);
+            return loadFailure(db, path_);
     }
 
     // Fingerprints of the companion values; every stored value has exactly one.
@@ -173,21 +193,21 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
             cell(static_cast<int>(number), static_cast<int>(position - 1)).digest = d;
         }
         if (st.failed())
-            return loadFailure(db);
+            return loadFailure(db, path_);
         SqliteStatement orphans(
             db, "SELECT (SELECT count(*) FROM " + edt + ".vals v WHERE NOT EXISTS (SELECT 1 FROM " +
                     edt + ".digests d WHERE d.number = v.number AND d.field = v.field))," +
                     " (SELECT count(*) FROM " + edt + ".vals), (SELECT count(*) FROM " + edt +
                     ".digests)");
         if (!orphans.step())
-            return loadFailure(db);
+            return loadFailure(db, path_);
         if (orphans.columnInt(0) != 0 || orphans.columnInt(1) != orphans.columnInt(2))
             return damaged();
     }
 
     // Our files are always in rollback-journal mode; this only writes if someone changed it.
     if (!db.exec("PRAGMA main.journal_mode=DELETE; PRAGMA " + edt + ".journal_mode=DELETE"))
-        return loadFailure(db);
+        return loadFailure(db, path_);
     return StoreResult::success();
 }
 
@@ -195,8 +215,8 @@ StoreResult StoredTable::probe(const fs::path& tableFile, TableMeta& meta) {
     if (!isRegularFile(tableFile))
         return StoreResult::failure(open_error::kMissingFile);
     SqliteConnection db;
-    if (!db.open(tableFile, SqliteConnection::Mode::ReadOnly))
-        return StoreResult::failure(open_error::kCannotOpen);
+    if (auto r = recoverPair(db, tableFile); !r)
+        return r;
     return readTableMeta(db, meta);
 }
 

@@ -36,7 +36,9 @@ class StoredTable {
                             const std::optional<std::string>& password,
                             std::unique_ptr<StoredTable>& out);
 
-    // Reads the meta table of a pair that is not open, read-only.
+    // Reads the meta table of a pair that is not open. First lets SQLite roll back what a crash
+    // left half done in either file (the only write it makes); a journal that cannot be played
+    // back makes the pair damaged (open_error::kDamaged).
     static StoreResult probe(const std::filesystem::path& tableFile, TableMeta& meta);
     // Whether `password` opens a table with this meta (the empty text for an unprotected one).
     static bool passwordFits(const TableMeta& meta, const std::string& password);

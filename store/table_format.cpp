@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <system_error>
+
 #include "store/cipher_key.h"
 #include "store/sqlite_connection.h"
 #include "store/sqlite_statement.h"
@@ -38,6 +40,12 @@ std::filesystem::path journalPath(const std::filesystem::path& file) {
     std::filesystem::path out = file;
     out += "-journal";
     return out;
+}
+
+bool journalLeft(const std::filesystem::path& tableFile) {
+    std::error_code ec;
+    return std::filesystem::exists(journalPath(tableFile), ec) ||
+           std::filesystem::exists(journalPath(companionPath(tableFile)), ec);
 }
 
 StoreResult readTableMeta(SqliteConnection& db, TableMeta& out) {

@@ -48,6 +48,8 @@ struct TableMeta {
 std::filesystem::path companionPath(const std::filesystem::path& tableFile);
 // SQLite's rollback journal of a file.
 std::filesystem::path journalPath(const std::filesystem::path& file);
+// Whether a rollback journal lies beside the table file or its companion.
+bool journalLeft(const std::filesystem::path& tableFile);
 
 // Reads and checks the meta table of the table file (schema "main"): it must carry this
 // format's tag and a version this program knows. Reads only.
