@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <system_error>
 
 #include "core/date_time.h"
+#include "core/utf8_check.h"
 #include "core/utf8_path.h"
 #include "platform/fatal_error.h"
 #include "store/name_match.h"
@@ -147,9 +149,10 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
 
     const ValueCodec codec(key_.get());
 
-    // Records: numbers 1..n, every fixed value of its field's type.
+    // Records: numbers 1..n, every fixed value of its field's type and as its fingerprint says:
+    // a date-time a finite number, a text well-formed UTF-8.
     {
-        std::string columns = "number";
+        std::string columns = "number, " + std::string(kRowDigestColumn);
         for (std::size_t i = 0; i < fields_.size(); ++i)
             if (!storedInCompanion(fields_[i].type))
                 columns += ", " + recordColumn(static_cast<int>(i + 1));
@@ -159,7 +162,7 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
             if (number != count_ + 1)
                 return damaged();
             ++count_;
-            int column = 0;
+            int column = 1;
             for (std::size_t i = 0; i < fields_.size(); ++i) {
                 Cell c;
                 if (!storedInCompanion(fields_[i].type)) {
@@ -167,10 +170,20 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
                         codec.read(st, ++column, fields_[i].type, number, static_cast<int>(i + 1));
                     if (!value)
                         return damaged();
+                    if (const auto* day = std::get_if<double>(&*value); day && !std::isfinite(*day))
+                        return damaged();
+                    if (const auto* text = std::get_if<std::string>(&*value);
+                        text && !isValidUtf8(*text))
+                        return damaged();
                     c.value = std::move(*value);
                 }
                 cells_.push_back(std::move(c));
             }
+            const auto stored = st.columnBlobView(1);
+            const ValueDigest expected = codec.rowDigest(fields_, fixedRow(count_), number);
+            if (stored.size() != expected.size() ||
+                !std::equal(expected.begin(), expected.end(), stored.begin()))
+                return damaged();
         }
         if (st.failed())
             return loadFailure(db, path_);
@@ -263,8 +276,30 @@ FieldValue StoredTable::read(int number, int field) const {
     auto value = ValueCodec(key_.get()).read(st, 0, type, number, field + 1);
     if (!value)
         throw FatalError(kTypeMismatchText);
+    if (!key_) {
+        const auto view = st.columnBlobView(0);
+        if (!plainValueIntact(number, field, view.data(), view.size()))
+            throw FatalError(kTypeMismatchText);  // damaged: never passed on
+    }
     remember(number, field, *value);
     return std::move(*value);
+}
+
+std::vector<FieldValue> StoredTable::fixedRow(int number) const {
+    std::vector<FieldValue> row(fields_.size());
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        row[i] = storedInCompanion(fields_[i].type) ? emptyValueOf(fields_[i].type)
+                                                    : cell(number, static_cast<int>(i)).value;
+    return row;
+}
+
+bool StoredTable::plainValueIntact(int number, int field, const std::uint8_t* data,
+                                   std::size_t size) const {
+    const auto& digest = cell(number, field).digest;
+    if (!digest || plainDigest(data, size) != *digest)
+        return false;
+    return fields_[field].type != FieldType::Memo ||
+           isValidUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 void StoredTable::remember(int number, int field, const FieldValue& value) const {
@@ -308,14 +343,17 @@ StoreResult StoredTable::write(int number, int field, const FieldValue& value) {
     const FieldDescriptor& descriptor = fields_[field];
     if (!valueFits(descriptor.type, value))
         return StoreResult::failure("数据类型与字段不符");
+    if (const auto* text = std::get_if<std::string>(&value); text && !isValidUtf8(*text))
+        return StoreResult::failure(kNotUtf8Text);
     const ValueCodec codec(key_.get());
     const int position = field + 1;
     Cell& target = cell(number, field);
     if (!storedInCompanion(descriptor.type)) {
         if (target.value == value)
             return StoreResult::success();
-        if (!db_.begin() ||
-            !storeFixedValue(db_, codec, number, position, descriptor.type, value) || !db_.commit())
+        std::vector<FieldValue> row = fixedRow(number);
+        row[static_cast<std::size_t>(field)] = value;
+        if (!db_.begin() || !storeFixedValues(db_, fields_, codec, number, row) || !db_.commit())
             return failedChange("写入数据库失败");
         target.value = value;
         return StoreResult::success();
@@ -346,9 +384,12 @@ StoreResult StoredTable::write(int number, int field, const FieldValue& value) {
 StoreResult StoredTable::append(const std::vector<FieldValue>& values) {
     if (values.size() != fields_.size())
         return StoreResult::failure("字段数目不符");
-    for (std::size_t i = 0; i < fields_.size(); ++i)
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
         if (!valueFits(fields_[i].type, values[i]))
             return StoreResult::failure("数据类型与字段不符：" + fields_[i].name);
+        if (const auto* text = std::get_if<std::string>(&values[i]); text && !isValidUtf8(*text))
+            return StoreResult::failure(kNotUtf8Text);
+    }
     const int number = count_ + 1;
     std::vector<std::optional<ValueDigest>> digests;
     if (!db_.begin() ||
@@ -404,16 +445,12 @@ StoreResult StoredTable::setPassword(const std::string& password, const KdfParam
     if (!db_.begin())
         return failedChange("设置密码失败");
     for (int number = 1; number <= count_; ++number) {
+        if (!storeFixedValues(db_, fields_, newCodec, number, fixedRow(number)))
+            return failedChange("设置密码失败");
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             const int field = static_cast<int>(i);
             const FieldType type = fields_[i].type;
-            if (!storedInCompanion(type)) {
-                if (!storeFixedValue(db_, newCodec, number, field + 1, type,
-                                     cell(number, field).value))
-                    return failedChange("设置密码失败");
-                continue;
-            }
-            if (!cell(number, field).digest)
+            if (!storedInCompanion(type) || !cell(number, field).digest)
                 continue;
             FieldValue plain;
             try {

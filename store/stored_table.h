@@ -19,6 +19,8 @@ namespace ledgerleaf {
 
 // The fatal text for a stored value that cannot be read back (I/O failure).
 inline constexpr const char* kReadFailedText = "读取数据库失败";
+// The failure of a write or add whose text is not well-formed UTF-8.
+inline constexpr const char* kNotUtf8Text = "文字不是有效的UTF-8编码";
 
 // One open table pair. It keeps every date-time and text value and the fingerprint (and so the
 // emptiness) of every memo and byte-set value in memory; memo and byte-set bytes are read from
@@ -101,6 +103,13 @@ class StoredTable {
         return cells_[static_cast<std::size_t>(number - 1) * fields_.size() + field];
     }
     StoreResult failedChange(const std::string& what);
+    // The values of record `number` as a row for storeFixedValues: the date-time and text
+    // values from memory, the empty value for memo and byte-set fields.
+    std::vector<FieldValue> fixedRow(int number) const;
+    // Whether a memo or byte-set value read from an unprotected companion is the one its
+    // fingerprint promises (and, for text, well-formed UTF-8). A protected value needs no such
+    // check: it opens only as it was sealed.
+    bool plainValueIntact(int number, int field, const std::uint8_t* data, std::size_t size) const;
     void removeOrphanSuperJournals() const;
     void vacuum();
 
