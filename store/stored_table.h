@@ -107,8 +107,8 @@ class StoredTable {
     // values from memory, the empty value for memo and byte-set fields.
     std::vector<FieldValue> fixedRow(int number) const;
     // Whether a memo or byte-set value read from an unprotected companion is the one its
-    // fingerprint promises (and, for text, well-formed UTF-8). A protected value needs no such
-    // check: it opens only as it was sealed.
+    // fingerprint promises (and so, for text, well-formed UTF-8, as every write checks). A
+    // protected value needs no such check: it opens only as it was sealed.
     bool plainValueIntact(int number, int field, const std::uint8_t* data, std::size_t size) const;
     void removeOrphanSuperJournals() const;
     void vacuum();
