@@ -9,6 +9,15 @@ std::string recordColumn(int position) {
     return "f" + std::to_string(position);
 }
 
+std::string recordsTableSql(const std::string& name, const std::vector<FieldDescriptor>& fields) {
+    std::string sql = "CREATE TABLE " + name + "(number INTEGER PRIMARY KEY, " +
+                      std::string(kRowDigestColumn) + " BLOB NOT NULL";
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (!storedInCompanion(fields[i].type))
+            sql += ", " + recordColumn(static_cast<int>(i + 1));
+    return sql + ")";
+}
+
 bool storeFixedValues(SqliteConnection& db, const std::vector<FieldDescriptor>& fields,
                       const ValueCodec& codec, std::int64_t number,
                       const std::vector<FieldValue>& values) {

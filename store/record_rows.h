@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "store/field_descriptor.h"
@@ -19,6 +20,9 @@ std::string recordColumn(int position);
 
 // The column of main.records holding the fingerprint of the record's date-time and text values.
 inline constexpr const char* kRowDigestColumn = "digest";
+
+// The CREATE TABLE statement of the records table `name` (schema-qualified) for these fields.
+std::string recordsTableSql(const std::string& name, const std::vector<FieldDescriptor>& fields);
 
 // Overwrites the date-time and text values of record `number` (one value per field; memo and
 // byte-set entries are ignored) and their fingerprint.

@@ -105,8 +105,12 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
     TableMeta meta;
     if (auto r = readTableMeta(db, meta); !r)
         return r;
-    if (auto r = checkCompanionMeta(db, meta.pairId); !r)
+    if (auto r = checkCompanionMeta(db, meta.pairId, meta.version); !r)
         return r;
+    // A pair of the first version lacks the record fingerprints; it is checked the way it was
+    // written and converted below, all in one transaction that also holds the files still
+    // while they are read.
+    const bool firstVersion = meta.version < table_format::kVersion;
     // Protection, before anything else is read: a wrong password says so even on a damaged
     // pair, and damage found after the key check is never taken for a wrong password.
     const std::string given = password.value_or(std::string());
@@ -148,11 +152,15 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
     }
 
     const ValueCodec codec(key_.get());
+    if (firstVersion && !db.begin())
+        return loadFailure(db, path_);
 
     // Records: numbers 1..n, every fixed value of its field's type and as its fingerprint says:
     // a date-time a finite number, a text well-formed UTF-8.
     {
-        std::string columns = "number, " + std::string(kRowDigestColumn);
+        std::string columns = "number";
+        if (!firstVersion)
+            columns += ", " + std::string(kRowDigestColumn);
         for (std::size_t i = 0; i < fields_.size(); ++i)
             if (!storedInCompanion(fields_[i].type))
                 columns += ", " + recordColumn(static_cast<int>(i + 1));
@@ -162,7 +170,7 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
             if (number != count_ + 1)
                 return damaged();
             ++count_;
-            int column = 1;
+            int column = firstVersion ? 0 : 1;
             for (std::size_t i = 0; i < fields_.size(); ++i) {
                 Cell c;
                 if (!storedInCompanion(fields_[i].type)) {
@@ -179,6 +187,8 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
                 }
                 cells_.push_back(std::move(c));
             }
+            if (firstVersion)
+                continue;  // no fingerprint yet: the conversion below adds it
             const auto stored = st.columnBlobView(1);
             const ValueDigest expected = codec.rowDigest(fields_, fixedRow(count_), number);
             if (stored.size() != expected.size() ||
@@ -217,6 +227,9 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
         if (orphans.columnInt(0) != 0 || orphans.columnInt(1) != orphans.columnInt(2))
             return damaged();
     }
+    if (firstVersion)
+        if (auto r = convertFirstVersion(); !r)
+            return r;
 
     // Our files are always in rollback-journal mode; this only writes if someone changed it.
     if (!db.exec("PRAGMA main.journal_mode=DELETE; PRAGMA " + edt + ".journal_mode=DELETE"))

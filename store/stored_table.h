@@ -96,6 +96,12 @@ class StoredTable {
 
     StoredTable() = default;
     StoreResult load(const std::optional<std::string>& password);
+    // Brings a loaded pair of the first format version to the current one, inside the
+    // transaction load() began: checks every companion value against its old fingerprint (a
+    // protected one also by opening it), stores the record fingerprints, the new unprotected
+    // value fingerprints and the new version in both files, and commits. A value that fails
+    // its check gives open_error::kDamaged; any failure leaves both files as they were.
+    StoreResult convertFirstVersion();
     const Cell& cell(int number, int field) const {
         return cells_[static_cast<std::size_t>(number - 1) * fields_.size() + field];
     }

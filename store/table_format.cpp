@@ -81,7 +81,7 @@ StoreResult readTableMeta(SqliteConnection& db, TableMeta& out) {
     }
     if (st.failed())
         return readFailure(db);
-    if (tag != table_format::kTableTag || !haveVersion || out.version < 1)
+    if (tag != table_format::kTableTag || !haveVersion || out.version < table_format::kFirstVersion)
         return StoreResult::failure(open_error::kNotADatabase);
     if (out.version > table_format::kVersion)
         return StoreResult::failure(open_error::kTooNew);
@@ -96,7 +96,7 @@ StoreResult readTableMeta(SqliteConnection& db, TableMeta& out) {
     return StoreResult::success();
 }
 
-StoreResult checkCompanionMeta(SqliteConnection& db, const Bytes& pairId) {
+StoreResult checkCompanionMeta(SqliteConnection& db, const Bytes& pairId, int tableVersion) {
     SqliteStatement st(db,
                        std::string("SELECT key, value FROM ") + table_format::kCompanion + ".meta");
     if (!st.prepared())
@@ -115,12 +115,14 @@ StoreResult checkCompanionMeta(SqliteConnection& db, const Bytes& pairId) {
     }
     if (st.failed())
         return readFailure(db);
-    if (tag != table_format::kCompanionTag || version < 1)
+    if (tag != table_format::kCompanionTag || version < table_format::kFirstVersion)
         return StoreResult::failure(open_error::kNotADatabase);
     if (version > table_format::kVersion)
         return StoreResult::failure(open_error::kTooNew);
     if (pair != pairId)
         return StoreResult::failure(open_error::kPairMismatch);
+    if (version != tableVersion)
+        return StoreResult::failure(open_error::kDamaged);
     return StoreResult::success();
 }
 
