@@ -13,6 +13,7 @@
 #include <optional>
 #include <tuple>
 
+#include "crash_images.h"
 #include "fault_vfs.h"
 #include "store/table_format.h"
 #include "store_fixture.h"
@@ -235,6 +236,43 @@ TEST_P(FormatConversionTest, FailedConversionLeavesTheOldPair) {
     }
     EXPECT_TRUE(completed) << "the conversion never completed";
     EXPECT_GT(failures, 0) << "no fault ever hit the conversion";
+}
+
+// A kill at any sync of the conversion: the next start still asks a protected diary for its
+// password, and the pair opens with the original values, converted by that open if the crash
+// came before the commit.
+TEST_P(FormatConversionTest, CrashDuringConversionLeavesAnOpenablePair) {
+    FaultVfs::install();  // before the first connection, which keeps the VFS it was opened with
+    const bool protectedPair = GetParam();
+    TempDir dir;
+    copyFixture(protectedPair, dir);
+    const auto images = imagesAtEverySync(dir.path(), [&] {
+        RecordFacility facility(dir.path(), cheapKdf());
+        MemoDatabase db(facility, dir.path());
+        EXPECT_TRUE(openDiary(db, protectedPair).ok);
+    });
+    ASSERT_GT(images.size(), 2u);
+
+    int withJournal = 0;
+    for (std::size_t k = 0; k < images.size(); ++k) {
+        SCOPED_TRACE("image " + std::to_string(k) + " of " + std::to_string(images.size()));
+        restoreImage(dir.path(), images[k]);
+        withJournal += holdsHotJournal(images[k]);
+        RecordFacility facility(dir.path(), cheapKdf());
+        MemoDatabase db(facility, dir.path());
+        EXPECT_EQ(facility.is_encrypted("ledgerleaf"), protectedPair);
+        EXPECT_TRUE(facility.check_password("ledgerleaf", protectedPair ? kOldPassword : "").ok);
+        const StoreResult opened = openDiary(db, protectedPair);
+        ASSERT_TRUE(opened.ok) << opened.error;
+        EXPECT_EQ(readAll(db), fixtureRows());
+        db.close_all();
+        EXPECT_EQ(versionOf(dir.file("ledgerleaf.edb")), table_format::kVersion);
+        EXPECT_EQ(versionOf(dir.file("ledgerleaf.edt")), table_format::kVersion);
+        EXPECT_FALSE(holdsHotJournal(imageOf(dir.path()))) << "a journal was not played back";
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(withJournal, 0) << "no sync point left a hot journal; the test proves little";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, FormatConversionTest, ::testing::Values(false, true),
