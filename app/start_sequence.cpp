@@ -17,6 +17,7 @@
 #include "platform/program_exit.h"
 #include "store/memo_database.h"
 #include "store/record_facility.h"
+#include "store/table_format.h"
 #include "store/v2_upgrade.h"
 
 namespace ledgerleaf {
@@ -27,6 +28,7 @@ constexpr const char* kSecondCopy = "不要重复运行本程序，可能会损�
 constexpr const char* kNoDatabase = "没有发现可用数据库，程序将自动创建新数据库";
 constexpr const char* kCreated = "已建立新数据库，欢迎您继续使用本软件！";
 constexpr const char* kWrongPassword = "密码错误，请重新输入或者退出程序";
+constexpr const char* kDamaged = "数据库文件已损坏，无法打开，程序将退出！";
 constexpr int kSplashMilliseconds = 1000;
 
 // What the start says when the guard cannot be made (no other copy runs) or the diary cannot
@@ -100,7 +102,12 @@ void StartSequence::run() {
         services_.clock.waitProcessingEvents(kSplashMilliseconds);
         if (services_.exit.ended())
             return;
-        services_.db.db_open();
+        // A diary that cannot be opened (damaged, or no diary of this program) ends here with
+        // the error report, before the desk shows a day it cannot read. A conversion that could
+        // not read the old diary leaves the new one open and current already.
+        const StoreResult opened = services_.db.open();
+        if (!opened && opened.error != open_error::kAlreadyOpen)
+            throw FatalError(opened.error);
         open_desk();
     });
 }
@@ -109,9 +116,22 @@ void StartSequence::confirm_start_password() {
     if (!waitingForPassword_)
         return;
     const std::string typed = cover_.passwordEdit()->text().toStdString();
-    if (services_.db.db_open(typed)) {
+    const StoreResult opened = services_.db.open(typed);
+    if (opened) {
         waitingForPassword_ = false;
         open_desk();
+        return;
+    }
+    if (opened.error != open_error::kWrongPassword) {
+        // The password fitted, or the pair could not even be read as far as its key check:
+        // another try cannot help, and the user must not take damage for a typing mistake.
+        services_.dialogs.message(opened.error == open_error::kDamaged
+                                      ? std::string(kDamaged)
+                                      : "数据库无法打开（" + opened.error + "），程序将退出！",
+                                  kAttention);
+        waitingForPassword_ = false;
+        services_.db.close_all();
+        services_.exit.end(0);
         return;
     }
     services_.dialogs.message(kWrongPassword, kAttention);

@@ -7,6 +7,7 @@
 #include "desk/desk_font.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "platform/text_file_decoding.h"
 
 namespace ledgerleaf {
 
@@ -78,11 +79,7 @@ QString HelpWindow::text() const {
 }
 
 QString HelpWindow::readmeText(const std::string& bytes) {
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
-        return QString::fromUtf8(bytes.substr(3));
-    if (const auto utf8 = CodePage::system().toUtf8(bytes))
-        return QString::fromStdString(*utf8);
-    return QString::fromUtf8(bytes);
+    return QString::fromStdString(decodeTextFile(bytes, CodePage::system()));
 }
 
 }  // namespace ledgerleaf

@@ -33,8 +33,18 @@ bool sodiumReady() {
 }  // namespace
 
 ValueDigest plainDigest(const std::uint8_t* data, std::size_t size) {
+    // Poly1305 under a fixed, public key: a polynomial hash that libsodium computes at a few
+    // gigabytes a second, so every value can be checked each time it is read. Two different
+    // values of up to L bytes collide with a chance below L / 2^102; the key only has to be
+    // independent of the damage, not secret.
+    static constexpr std::uint8_t kKey[crypto_onetimeauth_KEYBYTES] = {
+        0x6c, 0x65, 0x64, 0x67, 0x65, 0x72, 0x6c, 0x65, 0x61, 0x66, 0x20,
+        0x76, 0x61, 0x6c, 0x75, 0x65, 0x20, 0x63, 0x68, 0x65, 0x63, 0x6b,
+        0x20, 0x6b, 0x65, 0x79, 0x2c, 0x20, 0x70, 0x6c, 0x61, 0x69};
+    static const bool ready = sodiumReady();  // picks the fastest implementation, once
+    (void)ready;
     ValueDigest out{};
-    crypto_generichash(out.data(), out.size(), data, size, nullptr, 0);
+    crypto_onetimeauth(out.data(), data, size, kKey);
     return out;
 }
 

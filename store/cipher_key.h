@@ -16,7 +16,9 @@ namespace ledgerleaf {
 // recognised without reading the stored bytes.
 using ValueDigest = std::array<std::uint8_t, 32>;
 
-// The unkeyed fingerprint used by unprotected tables.
+// The unkeyed fingerprint used by unprotected tables: a fast 128-bit hash, cheap enough to check
+// every value each time it is read. It guards against accidental change (damage, a torn
+// write), not against someone who edits the file: an unprotected pair is plain SQLite anyway.
 ValueDigest plainDigest(const std::uint8_t* data, std::size_t size);
 
 // The key of a protected table, derived from the password with Argon2id. It lives in guarded

@@ -7,6 +7,7 @@
 #include "platform/fatal_error.h"
 #include "store/field_descriptor.h"
 #include "store/record_facility.h"
+#include "store/table_format.h"
 
 namespace ledgerleaf {
 
@@ -77,7 +78,36 @@ StoreResult MemoDatabase::db_create() {
 }
 
 bool MemoDatabase::db_open(const std::optional<std::string>& password) {
-    return facility_.open(utf8FromPath(tableFile(programDir_)), std::nullopt, password).ok;
+    return open(password).ok;
+}
+
+StoreResult MemoDatabase::open(const std::optional<std::string>& password) {
+    StoreResult opened =
+        facility_.open(utf8FromPath(tableFile(programDir_)), std::nullopt, password);
+    if (opened && !datesInCalendarRange()) {
+        facility_.close();
+        return StoreResult::failure(open_error::kDamaged);
+    }
+    return opened;
+}
+
+bool MemoDatabase::datesInCalendarRange() {
+    // A table without a date-time 日期 is not judged here; reading it fails on its own.
+    int date = -1;
+    try {
+        date = facility_.field_index(kFieldDate);
+    } catch (const FatalError&) {
+        return true;
+    }
+    if (facility_.field_type(date) != FieldType::DateTime)
+        return true;
+    const int count = facility_.record_count();
+    for (int number = 1; number <= count; ++number) {
+        const double day = std::get<double>(facility_.fixed_value_at(number, date));
+        if (!(day >= kFirstDay && day < kLastDay + 1))
+            return false;
+    }
+    return true;
 }
 
 bool MemoDatabase::find_day(double day) {

@@ -51,6 +51,10 @@ class MemoDatabase {
     StoreResult db_create();
     // Opens "ledgerleaf" (with the password when one is given) and makes it current.
     bool db_open(const std::optional<std::string>& password = std::nullopt);
+    // The same, with the facility's reason when it fails (open_error: a wrong password, a
+    // damaged pair, ...). A 日期 outside the calendar's range makes the diary damaged: it is closed
+    // again and open_error::kDamaged comes back.
+    StoreResult open(const std::optional<std::string>& password = std::nullopt);
 
     // Puts the cursor on the first record whose 日期, clamped, equals the date part of `day`,
     // clamped; false (cursor back where it stood) when there is none.
@@ -94,6 +98,11 @@ class MemoDatabase {
     const std::filesystem::path& programDir() const { return programDir_; }
 
   private:
+    // Every 日期 lies inside the calendar's range (0100-01-01 to 9999-12-31); any other value
+    // means a damaged table. (A time of day is let through: a converted old diary may carry
+    // one.)
+    bool datesInCalendarRange();
+
     RecordFacility& facility_;
     std::filesystem::path programDir_;
 };

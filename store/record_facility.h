@@ -60,7 +60,8 @@ class RecordFacility {
                      const std::optional<std::string>& alias = std::nullopt,
                      const std::optional<std::string>& password = std::nullopt);
     // For an open table: whether it is protected. Otherwise whether the file is; a missing or
-    // unreadable file counts as not protected.
+    // unreadable file counts as not protected. A closed pair is first brought back to its last
+    // commit (a journal left by a crash is played back), as by open() and check_password().
     bool is_encrypted(const std::string& name) const;
     // Tests a password against an open table or a closed file without closing or changing
     // anything; the empty text fits an unprotected table.

@@ -9,12 +9,33 @@ std::string recordColumn(int position) {
     return "f" + std::to_string(position);
 }
 
-bool storeFixedValue(SqliteConnection& db, const ValueCodec& codec, std::int64_t number,
-                     int position, FieldType type, const FieldValue& value) {
-    SqliteStatement st(
-        db, "UPDATE main.records SET " + recordColumn(position) + " = ?1 WHERE number = ?2");
-    codec.bind(st, 1, value, type, number, position);
-    st.bindInt(2, number);
+std::string recordsTableSql(const std::string& name, const std::vector<FieldDescriptor>& fields) {
+    std::string sql = "CREATE TABLE " + name + "(number INTEGER PRIMARY KEY, " +
+                      std::string(kRowDigestColumn) + " BLOB NOT NULL";
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (!storedInCompanion(fields[i].type))
+            sql += ", " + recordColumn(static_cast<int>(i + 1));
+    return sql + ")";
+}
+
+bool storeFixedValues(SqliteConnection& db, const std::vector<FieldDescriptor>& fields,
+                      const ValueCodec& codec, std::int64_t number,
+                      const std::vector<FieldValue>& values) {
+    std::string sql = "UPDATE main.records SET " + std::string(kRowDigestColumn) + " = ?1";
+    int parameter = 1;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (!storedInCompanion(fields[i].type))
+            sql +=
+                ", " + recordColumn(static_cast<int>(i + 1)) + " = ?" + std::to_string(++parameter);
+    sql += " WHERE number = ?" + std::to_string(++parameter);
+    SqliteStatement st(db, sql);
+    const ValueDigest digest = codec.rowDigest(fields, values, number);
+    st.bindBlob(1, digest.data(), digest.size());
+    parameter = 1;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (!storedInCompanion(fields[i].type))
+            codec.bind(st, ++parameter, values[i], fields[i].type, number, static_cast<int>(i + 1));
+    st.bindInt(++parameter, number);
     return st.run();
 }
 
@@ -60,9 +81,9 @@ bool insertRecord(SqliteConnection& db, const std::vector<FieldDescriptor>& fiel
                   std::vector<std::optional<ValueDigest>>& digests) {
     if (values.size() != fields.size())
         return false;
-    std::string columns = "number";
-    std::string params = "?1";
-    int parameter = 1;
+    std::string columns = "number, " + std::string(kRowDigestColumn);
+    std::string params = "?1, ?2";
+    int parameter = 2;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (storedInCompanion(fields[i].type))
             continue;
@@ -71,7 +92,9 @@ bool insertRecord(SqliteConnection& db, const std::vector<FieldDescriptor>& fiel
     }
     SqliteStatement record(db, "INSERT INTO main.records(" + columns + ") VALUES (" + params + ")");
     record.bindInt(1, number);
-    parameter = 1;
+    const ValueDigest rowDigest = codec.rowDigest(fields, values, number);
+    record.bindBlob(2, rowDigest.data(), rowDigest.size());
+    parameter = 2;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (storedInCompanion(fields[i].type))
             continue;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "store/field_descriptor.h"
@@ -17,9 +18,17 @@ class SqliteConnection;
 // The SELECT/INSERT column of a date-time or text field in main.records.
 std::string recordColumn(int position);
 
-// Overwrites a date-time or text value of record `number`.
-bool storeFixedValue(SqliteConnection& db, const ValueCodec& codec, std::int64_t number,
-                     int position, FieldType type, const FieldValue& value);
+// The column of main.records holding the fingerprint of the record's date-time and text values.
+inline constexpr const char* kRowDigestColumn = "digest";
+
+// The CREATE TABLE statement of the records table `name` (schema-qualified) for these fields.
+std::string recordsTableSql(const std::string& name, const std::vector<FieldDescriptor>& fields);
+
+// Overwrites the date-time and text values of record `number` (one value per field; memo and
+// byte-set entries are ignored) and their fingerprint.
+bool storeFixedValues(SqliteConnection& db, const std::vector<FieldDescriptor>& fields,
+                      const ValueCodec& codec, std::int64_t number,
+                      const std::vector<FieldValue>& values);
 
 // Stores a memo or byte-set value of record `number`, or removes it when it is empty. On
 // success `digest` holds the new fingerprint (nothing for an empty value).

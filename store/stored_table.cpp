@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <system_error>
 
 #include "core/date_time.h"
+#include "core/utf8_check.h"
 #include "core/utf8_path.h"
 #include "platform/fatal_error.h"
 #include "platform/file_system.h"
@@ -31,14 +33,36 @@ StoreResult damaged() {
     return StoreResult::failure(open_error::kDamaged);
 }
 
-// Maps a read failure while loading to an open error.
-StoreResult loadFailure(const SqliteConnection& db) {
+// Maps a read failure while loading to an open error. A failure while a journal still lies
+// beside the pair means the change a crash left half done could not be undone: the pair is
+// damaged, unless another connection merely holds it locked.
+StoreResult loadFailure(const SqliteConnection& db, const fs::path& tableFile) {
     const int primary = db.lastCode() & 0xff;
     if (primary == SQLITE_NOTADB)
         return StoreResult::failure(open_error::kNotADatabase);
     if (primary == SQLITE_CORRUPT || primary == SQLITE_ERROR || primary == SQLITE_MISMATCH)
         return damaged();
+    if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED && journalLeft(tableFile))
+        return damaged();
     return StoreResult::failure(std::string(open_error::kCannotOpen) + "：" + db.lastError());
+}
+
+// Brings the pair to a committed state before anything in it is looked at. The connection is
+// read-write, so the first read of each file plays back (and removes) a journal that a crash
+// in the middle of a commit left beside it; a read-only connection could not, and would fail
+// or see half a change. The companion is attached when it exists.
+StoreResult recoverPair(SqliteConnection& db, const fs::path& tableFile) {
+    if (!db.open(tableFile, SqliteConnection::Mode::ReadWrite))
+        return StoreResult::failure(std::string(open_error::kCannotOpen) + "：" + db.lastError());
+    // Attaching reads the schemas of both files, so it is where foreign or damaged files show.
+    const fs::path companion = companionPath(tableFile);
+    if (isRegularFile(companion)) {
+        if (!db.attach(companion, table_format::kCompanion))
+            return loadFailure(db, tableFile);
+    } else if (!db.exec("SELECT count(*) FROM main.sqlite_schema")) {
+        return loadFailure(db, tableFile);
+    }
+    return StoreResult::success();
 }
 
 bool quickCheck(SqliteConnection& db, const std::string& pragma) {
@@ -73,43 +97,22 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
     SqliteConnection& db = db_;
     const std::string edt = table_format::kCompanion;
     // Nothing below writes until the table has been recognised, checked and unlocked.
-    if (!db.open(path_, SqliteConnection::Mode::ReadWrite))
-        return StoreResult::failure(std::string(open_error::kCannotOpen) + "：" + db.lastError());
-    // Attaching reads the schemas of both files, so it is where foreign or damaged files show.
-    if (!db.attach(companionPath(path_), edt))
-        return loadFailure(db);
+    if (auto r = recoverPair(db, path_); !r)
+        return r;
     if (!db.applyTableSync("main") || !db.applyTableSync(edt))
-        return loadFailure(db);
+        return loadFailure(db, path_);
 
     TableMeta meta;
     if (auto r = readTableMeta(db, meta); !r)
         return r;
-    if (auto r = checkCompanionMeta(db, meta.pairId); !r)
+    if (auto r = checkCompanionMeta(db, meta.pairId, meta.version); !r)
         return r;
-    if (!quickCheck(db, "PRAGMA main.quick_check") ||
-        !quickCheck(db, "PRAGMA " + edt + ".quick_check(digests)"))
-        return db.lastCode() && (db.lastCode() & 0xff) != SQLITE_CORRUPT ? loadFailure(db)
-                                                                         : damaged();
-
-    // Fields, positions 1..n.
-    {
-        SqliteStatement st(db,
-                           "SELECT position, name, type, max_length FROM main.fields"
-                           " ORDER BY position");
-        while (st.step()) {
-            if (st.columnInt(0) != static_cast<std::int64_t>(fields_.size() + 1) ||
-                !knownFieldType(static_cast<int>(st.columnInt(2))))
-                return damaged();
-            fields_.push_back({st.columnText(1), static_cast<FieldType>(st.columnInt(2)),
-                               static_cast<int>(st.columnInt(3))});
-        }
-        if (st.failed())
-            return loadFailure(db);
-        if (fields_.empty() || !TableWriter::checkFields(fields_))
-            return damaged();
-    }
-
-    // Protection.
+    // A pair of the first version lacks the record fingerprints; it is checked the way it was
+    // written and converted below, all in one transaction that also holds the files still
+    // while they are read.
+    const bool firstVersion = meta.version < table_format::kVersion;
+    // Protection, before anything else is read: a wrong password says so even on a damaged
+    // pair, and damage found after the key check is never taken for a wrong password.
     const std::string given = password.value_or(std::string());
     if (meta.protection) {
         if (given.empty())
@@ -125,11 +128,39 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
     } else if (!given.empty()) {
         return StoreResult::failure(open_error::kNotProtected);
     }
-    const ValueCodec codec(key_.get());
+    if (!quickCheck(db, "PRAGMA main.quick_check") ||
+        !quickCheck(db, "PRAGMA " + edt + ".quick_check(digests)"))
+        return db.lastCode() && (db.lastCode() & 0xff) != SQLITE_CORRUPT ? loadFailure(db, path_)
+                                                                         : damaged();
 
-    // Records: numbers 1..n, every fixed value of its field's type.
+    // Fields, positions 1..n.
+    {
+        SqliteStatement st(db,
+                           "SELECT position, name, type, max_length FROM main.fields"
+                           " ORDER BY position");
+        while (st.step()) {
+            if (st.columnInt(0) != static_cast<std::int64_t>(fields_.size() + 1) ||
+                !knownFieldType(static_cast<int>(st.columnInt(2))))
+                return damaged();
+            fields_.push_back({st.columnText(1), static_cast<FieldType>(st.columnInt(2)),
+                               static_cast<int>(st.columnInt(3))});
+        }
+        if (st.failed())
+            return loadFailure(db, path_);
+        if (fields_.empty() || !TableWriter::checkFields(fields_))
+            return damaged();
+    }
+
+    const ValueCodec codec(key_.get());
+    if (firstVersion && !db.begin())
+        return loadFailure(db, path_);
+
+    // Records: numbers 1..n, every fixed value of its field's type and as its fingerprint says:
+    // a date-time a finite number, a text well-formed UTF-8.
     {
         std::string columns = "number";
+        if (!firstVersion)
+            columns += ", " + std::string(kRowDigestColumn);
         for (std::size_t i = 0; i < fields_.size(); ++i)
             if (!storedInCompanion(fields_[i].type))
                 columns += ", " + recordColumn(static_cast<int>(i + 1));
@@ -139,7 +170,7 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
             if (number != count_ + 1)
                 return damaged();
             ++count_;
-            int column = 0;
+            int column = firstVersion ? 0 : 1;
             for (std::size_t i = 0; i < fields_.size(); ++i) {
                 Cell c;
                 if (!storedInCompanion(fields_[i].type)) {
@@ -147,13 +178,25 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
                         codec.read(st, ++column, fields_[i].type, number, static_cast<int>(i + 1));
                     if (!value)
                         return damaged();
+                    if (const auto* day = std::get_if<double>(&*value); day && !std::isfinite(*day))
+                        return damaged();
+                    if (const auto* text = std::get_if<std::string>(&*value);
+                        text && !isValidUtf8(*text))
+                        return damaged();
                     c.value = std::move(*value);
                 }
                 cells_.push_back(std::move(c));
             }
+            if (firstVersion)
+                continue;  // no fingerprint yet: the conversion below adds it
+            const auto stored = st.columnBlobView(1);
+            const ValueDigest expected = codec.rowDigest(fields_, fixedRow(count_), number);
+            if (stored.size() != expected.size() ||
+                !std::equal(expected.begin(), expected.end(), stored.begin()))
+                return damaged();
         }
         if (st.failed())
-            return loadFailure(db);
+            return loadFailure(db, path_);
     }
 
     // Fingerprints of the companion values; every stored value has exactly one.
@@ -173,21 +216,24 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
             cell(static_cast<int>(number), static_cast<int>(position - 1)).digest = d;
         }
         if (st.failed())
-            return loadFailure(db);
+            return loadFailure(db, path_);
         SqliteStatement orphans(
             db, "SELECT (SELECT count(*) FROM " + edt + ".vals v WHERE NOT EXISTS (SELECT 1 FROM " +
                     edt + ".digests d WHERE d.number = v.number AND d.field = v.field))," +
                     " (SELECT count(*) FROM " + edt + ".vals), (SELECT count(*) FROM " + edt +
                     ".digests)");
         if (!orphans.step())
-            return loadFailure(db);
+            return loadFailure(db, path_);
         if (orphans.columnInt(0) != 0 || orphans.columnInt(1) != orphans.columnInt(2))
             return damaged();
     }
+    if (firstVersion)
+        if (auto r = convertFirstVersion(); !r)
+            return r;
 
     // Our files are always in rollback-journal mode; this only writes if someone changed it.
     if (!db.useTableJournal("main") || !db.useTableJournal(edt))
-        return loadFailure(db);
+        return loadFailure(db, path_);
     return StoreResult::success();
 }
 
@@ -195,8 +241,8 @@ StoreResult StoredTable::probe(const fs::path& tableFile, TableMeta& meta) {
     if (!isRegularFile(tableFile))
         return StoreResult::failure(open_error::kMissingFile);
     SqliteConnection db;
-    if (!db.open(tableFile, SqliteConnection::Mode::ReadOnly))
-        return StoreResult::failure(open_error::kCannotOpen);
+    if (auto r = recoverPair(db, tableFile); !r)
+        return r;
     return readTableMeta(db, meta);
 }
 
@@ -243,8 +289,29 @@ FieldValue StoredTable::read(int number, int field) const {
     auto value = ValueCodec(key_.get()).read(st, 0, type, number, field + 1);
     if (!value)
         throw FatalError(kTypeMismatchText);
+    if (!key_) {
+        const auto view = st.columnBlobView(0);
+        if (!plainValueIntact(number, field, view.data(), view.size()))
+            throw FatalError(kTypeMismatchText);  // damaged: never passed on
+    }
     remember(number, field, *value);
     return std::move(*value);
+}
+
+std::vector<FieldValue> StoredTable::fixedRow(int number) const {
+    std::vector<FieldValue> row(fields_.size());
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        row[i] = storedInCompanion(fields_[i].type) ? emptyValueOf(fields_[i].type)
+                                                    : cell(number, static_cast<int>(i)).value;
+    return row;
+}
+
+bool StoredTable::plainValueIntact(int number, int field, const std::uint8_t* data,
+                                   std::size_t size) const {
+    // Writes take only well-formed UTF-8 text, so a value whose fingerprint matches is
+    // well-formed too; checking the text again would double the cost of a search.
+    const auto& digest = cell(number, field).digest;
+    return digest && plainDigest(data, size) == *digest;
 }
 
 void StoredTable::remember(int number, int field, const FieldValue& value) const {
@@ -308,9 +375,12 @@ bool StoredTable::holds(int number, int field, const FieldValue& value,
 }
 
 StoreResult StoredTable::writeFields(int number, const std::vector<FieldChange>& changes) {
-    for (const FieldChange& change : changes)
+    for (const FieldChange& change : changes) {
         if (!valueFits(fields_[change.field].type, change.value))
             return StoreResult::failure("数据类型与字段不符");
+        if (const auto* text = std::get_if<std::string>(&change.value); text && !isValidUtf8(*text))
+            return StoreResult::failure(kNotUtf8Text);
+    }
     const ValueCodec codec(key_.get());
     std::vector<const FieldChange*> pending;
     for (const FieldChange& change : changes)
@@ -319,18 +389,25 @@ StoreResult StoredTable::writeFields(int number, const std::vector<FieldChange>&
     if (pending.empty())
         return StoreResult::success();
 
+    // The fixed-size values of a record are stored as one row with its fingerprint.
+    std::vector<FieldValue> row = fixedRow(number);
+    bool fixedChanged = false;
+    for (const FieldChange* change : pending)
+        if (!storedInCompanion(fields_[change->field].type)) {
+            row[static_cast<std::size_t>(change->field)] = change->value;
+            fixedChanged = true;
+        }
     std::vector<std::optional<ValueDigest>> digests(pending.size());
     const bool stored = db_.transaction([&] {
+        if (fixedChanged && !storeFixedValues(db_, fields_, codec, number, row))
+            return false;
         for (std::size_t i = 0; i < pending.size(); ++i) {
             const FieldChange& change = *pending[i];
             const FieldType type = fields_[change.field].type;
-            const int position = change.field + 1;
             digests[i].reset();
-            const bool ok = storedInCompanion(type)
-                                ? storeCompanionValue(db_, codec, number, position, type,
-                                                      change.value, digests[i])
-                                : storeFixedValue(db_, codec, number, position, type, change.value);
-            if (!ok)
+            if (storedInCompanion(type) &&
+                !storeCompanionValue(db_, codec, number, change.field + 1, type, change.value,
+                                     digests[i]))
                 return false;
         }
         return true;
@@ -356,9 +433,12 @@ StoreResult StoredTable::writeFields(int number, const std::vector<FieldChange>&
 StoreResult StoredTable::append(const std::vector<FieldValue>& values) {
     if (values.size() != fields_.size())
         return StoreResult::failure("字段数目不符");
-    for (std::size_t i = 0; i < fields_.size(); ++i)
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
         if (!valueFits(fields_[i].type, values[i]))
             return StoreResult::failure("数据类型与字段不符：" + fields_[i].name);
+        if (const auto* text = std::get_if<std::string>(&values[i]); text && !isValidUtf8(*text))
+            return StoreResult::failure(kNotUtf8Text);
+    }
     const int number = count_ + 1;
     std::vector<std::optional<ValueDigest>> digests;
     if (!db_.transaction([&] {
@@ -420,16 +500,12 @@ StoreResult StoredTable::setPassword(const std::string& password, const KdfParam
         for (int number = 1; number <= count_; ++number) {
             if (progress)
                 progress(number - 1, count_);
+            if (!storeFixedValues(db_, fields_, newCodec, number, fixedRow(number)))
+                return false;
             for (std::size_t i = 0; i < fields_.size(); ++i) {
                 const int field = static_cast<int>(i);
                 const FieldType type = fields_[i].type;
-                if (!storedInCompanion(type)) {
-                    if (!storeFixedValue(db_, newCodec, number, field + 1, type,
-                                         cell(number, field).value))
-                        return false;
-                    continue;
-                }
-                if (!cell(number, field).digest)
+                if (!storedInCompanion(type) || !cell(number, field).digest)
                     continue;
                 FieldValue plain;
                 try {

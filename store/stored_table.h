@@ -21,6 +21,8 @@ class ValueCodec;
 
 // The fatal text for a stored value that cannot be read back (I/O failure).
 inline constexpr const char* kReadFailedText = "读取数据库失败";
+// The failure of a write or add whose text is not well-formed UTF-8.
+inline constexpr const char* kNotUtf8Text = "文字不是有效的UTF-8编码";
 
 // One open table pair. It keeps every date-time and text value and the fingerprint (and so the
 // emptiness) of every memo and byte-set value in memory; memo and byte-set bytes are read from
@@ -38,7 +40,9 @@ class StoredTable {
                             const std::optional<std::string>& password,
                             std::unique_ptr<StoredTable>& out);
 
-    // Reads the meta table of a pair that is not open, read-only.
+    // Reads the meta table of a pair that is not open. First lets SQLite roll back what a crash
+    // left half done in either file (the only write it makes); a journal that cannot be played
+    // back makes the pair damaged (open_error::kDamaged).
     static StoreResult probe(const std::filesystem::path& tableFile, TableMeta& meta);
     // Whether `password` opens a table with this meta (the empty text for an unprotected one).
     static bool passwordFits(const TableMeta& meta, const std::string& password);
@@ -103,6 +107,12 @@ class StoredTable {
 
     StoredTable() = default;
     StoreResult load(const std::optional<std::string>& password);
+    // Brings a loaded pair of the first format version to the current one, inside the
+    // transaction load() began: checks every companion value against its old fingerprint (a
+    // protected one also by opening it), stores the record fingerprints, the new unprotected
+    // value fingerprints and the new version in both files, and commits. A value that fails
+    // its check gives open_error::kDamaged; any failure leaves both files as they were.
+    StoreResult convertFirstVersion();
     const Cell& cell(int number, int field) const {
         return cells_[static_cast<std::size_t>(number - 1) * fields_.size() + field];
     }
@@ -112,6 +122,13 @@ class StoredTable {
     StoreResult failedChange(const std::string& what);
     // Whether the record already holds `value` in `field`.
     bool holds(int number, int field, const FieldValue& value, const ValueCodec& codec) const;
+    // The values of record `number` as a row for storeFixedValues: the date-time and text
+    // values from memory, the empty value for memo and byte-set fields.
+    std::vector<FieldValue> fixedRow(int number) const;
+    // Whether a memo or byte-set value read from an unprotected companion is the one its
+    // fingerprint promises (and so, for text, well-formed UTF-8, as every write checks). A
+    // protected value needs no such check: it opens only as it was sealed.
+    bool plainValueIntact(int number, int field, const std::uint8_t* data, std::size_t size) const;
     void removeOrphanSuperJournals() const;
     void vacuum();
 

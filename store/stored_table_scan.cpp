@@ -58,6 +58,10 @@ void StoredTable::scanText(int field, const TextVisitor& visit) const {
         const auto text = codec.readText(st, 1, number, position, buffer);
         if (!text)
             throw FatalError(kTypeMismatchText);
+        if (!key_ &&
+            !plainValueIntact(next, field, reinterpret_cast<const std::uint8_t*>(text->data()),
+                              text->size()))
+            throw FatalError(kTypeMismatchText);  // damaged: never passed on
         visit(next, *text);
         next = storedFrom(next + 1);
     }

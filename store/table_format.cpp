@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <system_error>
+
 #include "store/cipher_key.h"
 #include "store/sqlite_connection.h"
 #include "store/sqlite_statement.h"
@@ -40,6 +42,12 @@ std::filesystem::path journalPath(const std::filesystem::path& file) {
     return out;
 }
 
+bool journalLeft(const std::filesystem::path& tableFile) {
+    std::error_code ec;
+    return std::filesystem::exists(journalPath(tableFile), ec) ||
+           std::filesystem::exists(journalPath(companionPath(tableFile)), ec);
+}
+
 StoreResult readTableMeta(SqliteConnection& db, TableMeta& out) {
     SqliteStatement st(db, "SELECT key, value FROM main.meta");
     if (!st.prepared())
@@ -73,7 +81,7 @@ StoreResult readTableMeta(SqliteConnection& db, TableMeta& out) {
     }
     if (st.failed())
         return readFailure(db);
-    if (tag != table_format::kTableTag || !haveVersion || out.version < 1)
+    if (tag != table_format::kTableTag || !haveVersion || out.version < table_format::kFirstVersion)
         return StoreResult::failure(open_error::kNotADatabase);
     if (out.version > table_format::kVersion)
         return StoreResult::failure(open_error::kTooNew);
@@ -88,7 +96,7 @@ StoreResult readTableMeta(SqliteConnection& db, TableMeta& out) {
     return StoreResult::success();
 }
 
-StoreResult checkCompanionMeta(SqliteConnection& db, const Bytes& pairId) {
+StoreResult checkCompanionMeta(SqliteConnection& db, const Bytes& pairId, int tableVersion) {
     SqliteStatement st(db,
                        std::string("SELECT key, value FROM ") + table_format::kCompanion + ".meta");
     if (!st.prepared())
@@ -107,12 +115,14 @@ StoreResult checkCompanionMeta(SqliteConnection& db, const Bytes& pairId) {
     }
     if (st.failed())
         return readFailure(db);
-    if (tag != table_format::kCompanionTag || version < 1)
+    if (tag != table_format::kCompanionTag || version < table_format::kFirstVersion)
         return StoreResult::failure(open_error::kNotADatabase);
     if (version > table_format::kVersion)
         return StoreResult::failure(open_error::kTooNew);
     if (pair != pairId)
         return StoreResult::failure(open_error::kPairMismatch);
+    if (version != tableVersion)
+        return StoreResult::failure(open_error::kDamaged);
     return StoreResult::success();
 }
 

@@ -19,15 +19,21 @@ class CipherKey;
 //   meta(key, value)     format tag, format version, pair id, and for a protected table the
 //                        Argon2id salt and parameters and a sealed key check
 //   fields(position, name, type, max_length)
-//   records(number, f<position>...)   one column per date-time or text field
+//   records(number, digest, f<position>...)   one column per date-time or text field, and the
+//                        fingerprint of the record's date-time and text values
 // NAME.edt (attached as schema "edt"):
 //   meta(key, value)     format tag, format version, pair id (equal to the .edb's)
 //   vals(number, field, data)         memo and byte-set values; no row for an empty value
 //   digests(number, field, digest)    the fingerprint of every stored value (small, read at open)
+//
+// Version 1 had no records.digest, and an unprotected companion's fingerprints were unkeyed
+// BLAKE2b; a pair of that version is converted when it is opened (see StoredTable).
 namespace table_format {
 inline constexpr const char* kTableTag = "ledgerleaf-table";
 inline constexpr const char* kCompanionTag = "ledgerleaf-companion";
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
+// The oldest version this program still opens (and converts).
+inline constexpr int kFirstVersion = 1;
 inline constexpr const char* kCompanion = "edt";
 inline constexpr const char* kKeyCheckText = "ledgerleaf key check";
 }  // namespace table_format
@@ -48,12 +54,15 @@ struct TableMeta {
 std::filesystem::path companionPath(const std::filesystem::path& tableFile);
 // SQLite's rollback journal of a file.
 std::filesystem::path journalPath(const std::filesystem::path& file);
+// Whether a rollback journal lies beside the table file or its companion.
+bool journalLeft(const std::filesystem::path& tableFile);
 
 // Reads and checks the meta table of the table file (schema "main"): it must carry this
 // format's tag and a version this program knows. Reads only.
 StoreResult readTableMeta(SqliteConnection& db, TableMeta& out);
-// Reads and checks the companion's meta table; its pair id must equal `pairId`.
-StoreResult checkCompanionMeta(SqliteConnection& db, const Bytes& pairId);
+// Reads and checks the companion's meta table; its pair id must equal `pairId` and its version
+// the table file's `version` (a companion of another version than its table is damage).
+StoreResult checkCompanionMeta(SqliteConnection& db, const Bytes& pairId, int version);
 
 // Protection for a new key: a fresh salt is expected in `salt`; the key check is made here.
 ProtectionMeta makeProtectionMeta(const CipherKey& key, Bytes salt, const KdfParams& params);
@@ -74,6 +83,8 @@ inline constexpr const char* kWrongPassword = "密码错误";
 inline constexpr const char* kNotProtected = "数据库未加密，不能使用密码打开";
 inline constexpr const char* kAlreadyOpen = "该数据库已经打开";
 inline constexpr const char* kCannotOpen = "无法打开数据库文件";
+// A pair of an older format whose conversion failed; it is left as it was.
+inline constexpr const char* kCannotConvert = "无法把数据库文件转换为新的格式（文件未改动）";
 }  // namespace open_error
 
 }  // namespace ledgerleaf

@@ -90,11 +90,7 @@ StoreResult TableWriter::begin(const std::optional<ProtectionMeta>& protection,
     if (!db_.applyDurablePragmas("main") || !db_.applyDurablePragmas(companion) || !db_.begin())
         return fail("无法建立数据库文件");
 
-    std::string records = "CREATE TABLE main.records(number INTEGER PRIMARY KEY";
-    for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (!storedInCompanion(fields_[i].type))
-            records += ", f" + std::to_string(i + 1);
-    records += ")";
+    const std::string records = recordsTableSql("main.records", fields_);
     const std::string schema =
         "CREATE TABLE main.meta(key TEXT PRIMARY KEY, value);"
         "CREATE TABLE main.fields(position INTEGER PRIMARY KEY, name TEXT NOT NULL,"

@@ -131,6 +131,29 @@ std::optional<std::string_view> ValueCodec::readText(const SqliteStatement& st, 
     return st.columnTextView(column);
 }
 
+ValueDigest ValueCodec::rowDigest(const std::vector<FieldDescriptor>& fields,
+                                  const std::vector<FieldValue>& values,
+                                  std::int64_t number) const {
+    // The record number, then each value as its position, its length and its plain bytes.
+    Bytes row;
+    auto put = [&row](std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            row.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    put(static_cast<std::uint64_t>(number), 8);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (storedInCompanion(fields[i].type))
+            continue;
+        const Bytes plain = plainBytes(values[i]);
+        put(i + 1, 4);
+        put(plain.size(), 8);
+        row.insert(row.end(), plain.begin(), plain.end());
+    }
+    ValueDigest out = digest(row, number, 0);
+    CipherKey::wipe(row);
+    return out;
+}
+
 ValueDigest ValueCodec::digest(const Bytes& plain, std::int64_t number, int field) const {
     if (key_)
         return key_->digest(plain.data(), plain.size(), number, field);

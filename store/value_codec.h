@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "store/cipher_key.h"
+#include "store/field_descriptor.h"
 #include "store/field_value.h"
 
 namespace ledgerleaf {
@@ -41,6 +43,12 @@ class ValueCodec {
     ValueDigest digest(const Bytes& plain, std::int64_t number, int field) const;
     // The same for a text or byte-set value, without copying it.
     ValueDigest digest(const FieldValue& value, std::int64_t number, int field) const;
+
+    // The fingerprint of the date-time and text values of record `number` (`values` holds one
+    // value per field; memo and byte-set entries are ignored), stored with the record so that a
+    // changed byte in any of them shows when the table is opened.
+    ValueDigest rowDigest(const std::vector<FieldDescriptor>& fields,
+                          const std::vector<FieldValue>& values, std::int64_t number) const;
 
     const CipherKey* key() const { return key_; }
 

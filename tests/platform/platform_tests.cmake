@@ -10,6 +10,7 @@ ledgerleaf_test(platform_tests
     ${CMAKE_CURRENT_LIST_DIR}/launcher_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scripted_clock_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scripted_dialogs_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/text_file_decoding_test.cpp
   LIBS ll_platform)
 
 ledgerleaf_test(platform_widgets_tests QT

@@ -14,6 +14,7 @@ bool counting = false;
 int failAt = 0;
 int seen = 0;
 bool hasFired = false;
+std::function<void()> syncHook;
 
 // True when this write or sync is the one to fail.
 bool nextFails() {
@@ -52,6 +53,8 @@ int shimTruncate(sqlite3_file* f, sqlite3_int64 size) {
     return real(f)->pMethods->xTruncate(real(f), size);
 }
 int shimSync(sqlite3_file* f, int flags) {
+    if (syncHook)
+        syncHook();
     if (nextFails())
         return SQLITE_IOERR_FSYNC;
     return real(f)->pMethods->xSync(real(f), flags);
@@ -172,6 +175,10 @@ int FaultVfs::count() {
 
 bool FaultVfs::fired() {
     return hasFired;
+}
+
+void FaultVfs::onSync(std::function<void()> hook) {
+    syncHook = std::move(hook);
 }
 
 }  // namespace ledgerleaf::test

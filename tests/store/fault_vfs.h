@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace ledgerleaf::test {
 
 // A SQLite VFS over the platform's default one that counts every write and sync of every
@@ -16,6 +18,9 @@ class FaultVfs {
     static int count();
     // Whether the armed failure was delivered.
     static bool fired();
+    // Calls `hook` just before every sync of any file (the moment a crash would leave the files
+    // as they are); an empty function removes it.
+    static void onSync(std::function<void()> hook);
 };
 
 }  // namespace ledgerleaf::test

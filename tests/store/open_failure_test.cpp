@@ -117,8 +117,17 @@ const BadFile kBadFiles[] = {
      },
      std::nullopt, open_error::kNotADatabase},
     {"NewerFormatVersion",
-     [](DiaryFixture& f) { runSql(f.edb(), "UPDATE meta SET value = 2 WHERE key = 'version'"); },
+     [](DiaryFixture& f) {
+         runSql(f.edb(), "UPDATE meta SET value = " + std::to_string(table_format::kVersion + 1) +
+                             " WHERE key = 'version'");
+     },
      std::nullopt, open_error::kTooNew},
+    {"CompanionOfAnotherVersion",
+     [](DiaryFixture& f) {
+         runSql(f.edt(), "UPDATE meta SET value = " + std::to_string(table_format::kVersion - 1) +
+                             " WHERE key = 'version'");
+     },
+     std::nullopt, open_error::kDamaged},
     {"CompanionOfAnotherPair",
      [](DiaryFixture& f) {
          ASSERT_TRUE(f.facility.create("other", memoFields()));

@@ -1,0 +1,132 @@
+// The conversion of a pair of the first format version, done once when it is opened.
+#include <sodium.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "core/utf8_check.h"
+#include "store/record_rows.h"
+#include "store/sqlite_statement.h"
+#include "store/stored_table.h"
+#include "store/value_codec.h"
+
+namespace ledgerleaf {
+
+namespace {
+
+// The fingerprint the first version kept of an unprotected companion value: unkeyed BLAKE2b.
+ValueDigest firstVersionPlainDigest(const Bytes& plain) {
+    ValueDigest out{};
+    crypto_generichash(out.data(), out.size(), plain.data(), plain.size(), nullptr, 0);
+    return out;
+}
+
+struct NewDigest {
+    std::int64_t number;
+    int position;
+    ValueDigest digest;
+};
+
+}  // namespace
+
+StoreResult StoredTable::convertFirstVersion() {
+    SqliteConnection& db = db_;
+    const ValueCodec codec(key_.get());
+    auto failed = [this] {
+        const int primary = db_.lastCode() & 0xff;
+        const bool damage = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+        const std::string detail = db_.lastError();
+        db_.rollback();
+        removeOrphanSuperJournals();
+        if (damage)
+            return StoreResult::failure(open_error::kDamaged);
+        return StoreResult::failure(std::string(open_error::kCannotConvert) +
+                                    (detail.empty() ? "" : "：" + detail));
+    };
+    auto isDamaged = [this] {
+        db_.rollback();
+        return StoreResult::failure(open_error::kDamaged);
+    };
+
+    // Every companion value against the fingerprint it was stored with; a protected value
+    // must also open under the key. The unprotected fingerprints are made anew.
+    std::vector<NewDigest> renewed;
+    {
+        SqliteStatement st(db, "SELECT number, field, data FROM edt.vals");
+        while (st.step()) {
+            const std::int64_t number = st.columnInt(0);
+            const std::int64_t position = st.columnInt(1);
+            // load() has matched every stored value to a fingerprint of a companion field.
+            const int field = static_cast<int>(position - 1);
+            const FieldType type = fields_[static_cast<std::size_t>(field)].type;
+            auto value = codec.read(st, 2, type, number, field + 1);
+            if (!value)
+                return isDamaged();
+            if (const auto* text = std::get_if<std::string>(&*value); text && !isValidUtf8(*text))
+                return isDamaged();
+            Bytes plain = ValueCodec::plainBytes(*value);
+            Cell& target = cell(static_cast<int>(number), field);
+            const ValueDigest old =
+                key_ ? codec.digest(plain, number, field + 1) : firstVersionPlainDigest(plain);
+            const bool intact = target.digest && *target.digest == old;
+            if (intact && !key_)
+                renewed.push_back({number, field + 1, codec.digest(plain, number, field + 1)});
+            CipherKey::wipe(plain);
+            if (!intact)
+                return isDamaged();
+        }
+        if (st.failed())
+            return failed();
+    }
+    {
+        SqliteStatement st(db,
+                           "UPDATE edt.digests SET digest = ?1 WHERE number = ?2 AND field = ?3");
+        for (const NewDigest& d : renewed) {
+            st.reset();
+            st.bindBlob(1, d.digest.data(), d.digest.size());
+            st.bindInt(2, d.number);
+            st.bindInt(3, d.position);
+            if (!st.run())
+                return failed();
+        }
+    }
+
+    // The records table anew, laid out as a new pair's, with the fingerprint of every record.
+    std::string columns = "number";
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (!storedInCompanion(fields_[i].type))
+            columns += ", " + recordColumn(static_cast<int>(i + 1));
+    if (!db.exec(recordsTableSql("main.records_converted", fields_) + ";" +
+                 "INSERT INTO main.records_converted(" + columns + ", " + kRowDigestColumn +
+                 ") SELECT " + columns + ", x'' FROM main.records;" + "DROP TABLE main.records;" +
+                 "ALTER TABLE main.records_converted RENAME TO records"))
+        return failed();
+    {
+        SqliteStatement st(db, "UPDATE main.records SET " + std::string(kRowDigestColumn) +
+                                   " = ?1 WHERE number = ?2");
+        for (int number = 1; number <= count_; ++number) {
+            const ValueDigest digest = codec.rowDigest(fields_, fixedRow(number), number);
+            st.reset();
+            st.bindBlob(1, digest.data(), digest.size());
+            st.bindInt(2, number);
+            if (!st.run())
+                return failed();
+        }
+    }
+
+    for (const char* schema : {"main", "edt"}) {
+        SqliteStatement st(
+            db, std::string("UPDATE ") + schema + ".meta SET value = ?1 WHERE key = 'version'");
+        st.bindInt(1, table_format::kVersion);
+        if (!st.run())
+            return failed();
+    }
+    if (!db.commit())
+        return failed();
+    for (const NewDigest& d : renewed)
+        cell(static_cast<int>(d.number), d.position - 1).digest = d.digest;
+    return StoreResult::success();
+}
+
+}  // namespace ledgerleaf
