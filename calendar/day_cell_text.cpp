@@ -1,6 +1,6 @@
 #include "calendar/day_cell_text.h"
 
-#include "platform/lunar/lunar_names.h"
+#include "calendar/lunar_names.h"
 
 namespace ledgerleaf {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/lunar/lunar_date.h"
+#include "calendar/lunar_date.h"
 
 namespace ledgerleaf {
 

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/lunar/lunar_table.h"
+#include "calendar/lunar_table.h"
 
 namespace ledgerleaf {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/lunar/lunar_table.h"
+#include "calendar/lunar_table.h"
 
 namespace ledgerleaf {
 namespace {

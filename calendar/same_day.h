@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/lunar/lunar_date.h"
+#include "calendar/lunar_date.h"
 
 namespace ledgerleaf {
 

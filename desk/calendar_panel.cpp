@@ -10,7 +10,7 @@
 #include "desk/desk_controls.h"
 #include "desk/desk_font.h"
 #include "desk/desk_texts.h"
-#include "platform/lunar/lunar_calendar.h"
+#include "platform/widgets/lunar_calendar.h"
 #include "platform/widgets/sorted_list_box.h"
 #include "platform/widgets/tab_folder.h"
 

@@ -12,7 +12,7 @@
 #include "desk/month_list.h"
 #include "desk/picture_bytes.h"
 #include "platform/clock.h"
-#include "platform/lunar/lunar_calendar.h"
+#include "platform/widgets/lunar_calendar.h"
 #include "platform/widgets/picture_box.h"
 #include "store/memo_database.h"
 

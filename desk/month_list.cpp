@@ -7,7 +7,7 @@
 #include "desk/desk_controls.h"
 #include "desk/desk_services.h"
 #include "desk/desk_state.h"
-#include "platform/lunar/lunar_calendar.h"
+#include "platform/widgets/lunar_calendar.h"
 #include "platform/widgets/sorted_list_box.h"
 #include "search/list_item_text.h"
 #include "store/memo_database.h"

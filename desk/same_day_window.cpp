@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "calendar/lunar_names.h"
+#include "calendar/lunar_table.h"
 #include "calendar/same_day.h"
 #include "desk/day_entries.h"
 #include "desk/entry_preview.h"
-#include "platform/lunar/lunar_names.h"
-#include "platform/lunar/lunar_table.h"
 
 namespace ledgerleaf {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "calendar/day_cell_text.h"
 #include "calendar/festivals.h"
-#include "platform/lunar/lunar_table.h"
+#include "calendar/lunar_table.h"
 
 namespace ledgerleaf {
 namespace {

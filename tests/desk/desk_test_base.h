@@ -14,7 +14,7 @@ struct sqlite3;
 #include "core/date_time.h"
 #include "desk/desk_window.h"
 #include "desk_fixture.h"
-#include "platform/lunar/lunar_calendar.h"
+#include "platform/widgets/lunar_calendar.h"
 #include "platform/widgets/picture_box.h"
 #include "platform/widgets/sorted_list_box.h"
 

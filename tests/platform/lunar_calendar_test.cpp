@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/lunar/lunar_calendar.h"
+#include "platform/widgets/lunar_calendar.h"
 
 namespace ledgerleaf {
 namespace {

@@ -11,7 +11,7 @@
 #include <QPixmap>
 #include <cstdio>
 
-#include "platform/lunar/lunar_calendar.h"
+#include "platform/widgets/lunar_calendar.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -1,7 +1,7 @@
 // lunar-dump FROM TO (dates as yyyy-mm-dd) prints one line per day from FROM to TO:
 //   yyyy-mm-dd,lunar year,lunar month (negative for a leap month),lunar day,solar term or nothing,
 //   festivals joined by "/" or nothing
-// the format of tests/platform/data/lunar_reference.txt, so the two can be compared with diff.
+// the format of tests/calendar/data/lunar_reference.txt, so the two can be compared with diff.
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -9,8 +9,8 @@
 
 #include "calendar/day_cell_text.h"
 #include "calendar/festivals.h"
-#include "platform/lunar/lunar_names.h"
-#include "platform/lunar/lunar_table.h"
+#include "calendar/lunar_names.h"
+#include "calendar/lunar_table.h"
 
 namespace {
 

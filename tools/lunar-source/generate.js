@@ -2,8 +2,8 @@
 // Writes the lunar calendar data the diary's calendar control uses, from the published npm
 // package lunar-javascript (the exact version is pinned in package.json):
 //
-//   platform/lunar/lunar_table_data.inc        the compact table compiled into ll_lunar
-//   tests/platform/data/lunar_reference.txt    one line per day (lunar date, solar term,
+//   calendar/lunar_table_data.inc              the compact table compiled into ll_calendar
+//   tests/calendar/data/lunar_reference.txt    one line per day (lunar date, solar term,
 //                                              festivals), read straight from the package
 //
 // The reference file does not go through the compact table, so a test that compares the two
@@ -118,7 +118,7 @@ function writeTable(years, terms) {
     lines.push('};', '', 'constexpr unsigned char kSolarTermDays[][24] = {');
     lines.push(...aligned(terms.map((r) => [`{${r.days.join(', ')}},`, `${r.year}`])));
     lines.push('};', '');
-    const file = path.join(root, 'platform', 'lunar', 'lunar_table_data.inc');
+    const file = path.join(root, 'calendar', 'lunar_table_data.inc');
     fs.writeFileSync(file, lines.join('\n'));
     return file;
 }
@@ -162,7 +162,7 @@ function writeReference() {
         if (ymd(s) === LAST_DAY) break;
         s = s.next(1);
     }
-    const dir = path.join(root, 'tests', 'platform', 'data');
+    const dir = path.join(root, 'tests', 'calendar', 'data');
     fs.mkdirSync(dir, { recursive: true });
     const file = path.join(dir, 'lunar_reference.txt');
     fs.writeFileSync(file, out.join('\n') + '\n');

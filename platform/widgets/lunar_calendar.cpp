@@ -1,4 +1,4 @@
-#include "platform/lunar/lunar_calendar.h"
+#include "platform/widgets/lunar_calendar.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -16,9 +16,9 @@
 
 #include "calendar/day_cell_text.h"
 #include "calendar/festivals.h"
+#include "calendar/lunar_names.h"
+#include "calendar/lunar_table.h"
 #include "core/date_time.h"
-#include "platform/lunar/lunar_names.h"
-#include "platform/lunar/lunar_table.h"
 
 namespace ledgerleaf {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/lunar/lunar_date.h"
+#include "calendar/lunar_date.h"
 
 namespace ledgerleaf {
 

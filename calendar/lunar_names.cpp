@@ -1,4 +1,4 @@
-#include "platform/lunar/lunar_names.h"
+#include "calendar/lunar_names.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "platform/lunar/lunar_table.h"
+#include "calendar/lunar_table.h"
 
 #include <chrono>
 #include <iterator>
@@ -13,7 +13,7 @@ struct LunarYearRow {
     unsigned short longMonths;  // bit i: the i-th month of the year (in order) has 30 days
 };
 
-#include "platform/lunar/lunar_table_data.inc"
+#include "calendar/lunar_table_data.inc"
 
 static_assert(std::size(kLunarYears) == kTableLastYear - kTableFirstYear + 1);
 static_assert(std::size(kSolarTermDays) == kTableLastYear - kTableFirstYear + 1);

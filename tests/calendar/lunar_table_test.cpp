@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/lunar/lunar_names.h"
-#include "platform/lunar/lunar_table.h"
+#include "calendar/lunar_names.h"
+#include "calendar/lunar_table.h"
 
 namespace ledgerleaf {
 namespace {
