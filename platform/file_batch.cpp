@@ -16,6 +16,8 @@
 #include <unistd.h>
 #endif
 
+#include "platform/file_system.h"
+
 namespace ledgerleaf {
 
 namespace fs = std::filesystem;
@@ -37,10 +39,6 @@ fs::path temporaryBeside(const fs::path& path) {
 
 #ifdef _WIN32
 
-bool replaceWith(const fs::path& temp, const fs::path& path) {
-    return MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-}
-
 bool flushFile(const fs::path& path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -56,12 +54,6 @@ bool flushFolder(const fs::path&) {
 }
 
 #else
-
-bool replaceWith(const fs::path& temp, const fs::path& path) {
-    std::error_code error;
-    fs::rename(temp, path, error);
-    return !error;
-}
 
 bool flushPath(const fs::path& path, int flags) {
     const int fd = open(path.empty() ? "." : path.c_str(), flags | O_CLOEXEC);
@@ -102,9 +94,10 @@ bool FileBatch::write(const fs::path& path, std::string_view bytes) {
             ok = !out.fail();
         }
     }
-    ok = ok && replaceWith(temp, path);
+    // Replacing waits out another program that has the old file open for a moment.
+    ok = ok && replaceFile(temp, path);
     if (!ok) {
-        fs::remove(temp, error);
+        (void)deleteFile(temp);  // a leftover temporary copy is harmless; the failure is reported
         return false;
     }
     written_.push_back(path);
