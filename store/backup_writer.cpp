@@ -116,8 +116,14 @@ void removePartials(const fs::path& root) {
 
 // Busy handler of the reading connection: looks again every millisecond, so that it takes its
 // turn between two saves of the desk instead of sleeping through the gaps.
+// The wait is bounded by the clock, not by the number of looks: a millisecond's sleep lasts up
+// to 16 ms on Windows.
 int waitBriefly(void*, int attempts) {
-    if (attempts >= kBusyMilliseconds)
+    thread_local std::chrono::steady_clock::time_point since;
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0)
+        since = now;
+    if (now - since >= std::chrono::milliseconds(kBusyMilliseconds))
         return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return 1;

@@ -52,10 +52,19 @@ StoreResult loadFailure(const SqliteConnection& db, const fs::path& tableFile) {
 // in the middle of a commit left beside it; a read-only connection could not, and would fail
 // or see half a change. The companion is attached when it exists.
 StoreResult recoverPair(SqliteConnection& db, const fs::path& tableFile) {
+    // Something other than a file where a journal belongs (a folder, say) can hold no rollback;
+    // SQLite on POSIX refuses the pair for it while Windows ignores it and would fail only at
+    // the first save. Either way the pair is not sound, and it is said at once.
+    const fs::path companion = companionPath(tableFile);
+    for (const fs::path& file : {tableFile, companion}) {
+        std::error_code ec;
+        const fs::path journal = journalPath(file);
+        if (fs::exists(journal, ec) && !isRegularFile(journal))
+            return damaged();
+    }
     if (!db.open(tableFile, SqliteConnection::Mode::ReadWrite))
         return StoreResult::failure(std::string(open_error::kCannotOpen) + "：" + db.lastError());
     // Attaching reads the schemas of both files, so it is where foreign or damaged files show.
-    const fs::path companion = companionPath(tableFile);
     if (isRegularFile(companion)) {
         if (!db.attach(companion, table_format::kCompanion))
             return loadFailure(db, tableFile);
