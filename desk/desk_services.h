@@ -30,6 +30,8 @@ struct DeskServices {
     FontDialog* fontDialog = nullptr;
     // Starts the system calculator; the real one unless a test gives another.
     std::function<bool()> startCalculator;
+    // Shows a folder in the file manager; the desktop's own unless a test gives another.
+    std::function<bool(const std::filesystem::path&)> openFolder;
     // The spreadsheet the exports write into; the desktop's .xlsx workbook unless a test gives
     // another.
     SpreadsheetFactory makeSpreadsheet;

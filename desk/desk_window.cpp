@@ -14,6 +14,7 @@
 
 #include "core/date_time.h"
 #include "desk/appearance.h"
+#include "desk/backup_menu.h"
 #include "desk/calendar_panel.h"
 #include "desk/day_entries.h"
 #include "desk/day_loader.h"
@@ -260,6 +261,15 @@ void DeskWindow::connectBehaviours() {
         });
     });
     connect(cal, &LunarCalendar::dayMenuRequested, sameDay_, &SameDayActions::showMenu);
+    // The skin's right-click menu of the backups.
+    backupMenu_ = new BackupMenu(controls_, services_, [this] { reloadDiary(); });
+    controls_.skin->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(controls_.skin, &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { backupMenu_->showMenu(controls_.skin->mapToGlobal(at)); });
+    connect(backupMenu_, &BackupMenu::openFolderChosen, this,
+            [this] { guarded([this] { backupMenu_->openFolder(); }); });
+    connect(backupMenu_, &BackupMenu::restoreChosen, this,
+            [this] { afterSave([this] { backupMenu_->restore(); }); });
     connectMouse();
 }
 
@@ -307,6 +317,14 @@ void DeskWindow::requestClose() {
     // the program itself, and the close then has nothing left to do.
     guarded([this] { memoSaver_->flush(); });
     emit closeProgramRequested();
+}
+
+void DeskWindow::reloadDiary() {
+    passwordFlows_->show_protection_icon();
+    // The month list's refresh rebuilds the calendar's marks as well.
+    monthList_->refresh_month_list();
+    dayLoader_->show_day(state_.selectedDay);
+    dayLoader_->onDayClicked();
 }
 
 void DeskWindow::set_panel_width(int width) {

@@ -14,6 +14,7 @@ class QTimer;
 namespace ledgerleaf {
 
 class Appearance;
+class BackupMenu;
 class ClickRelay;
 class FontDialog;
 class DeskPlacement;
@@ -70,6 +71,7 @@ class DeskWindow : public QWidget {
     DayEntries& dayEntries() { return *dayEntries_; }
     const SearchHighlight& searchHighlight() const { return *searchHighlight_; }
     SameDayActions& sameDay() { return *sameDay_; }
+    BackupMenu& backupMenu() { return *backupMenu_; }
 
   private:
     void buildControls();
@@ -82,6 +84,8 @@ class DeskWindow : public QWidget {
     // waiting change; skips it when that write fails.
     bool afterSave(const std::function<void()>& handler);
     void requestClose();
+    // After the diary was replaced by a backup: everything shown is read again, on the same day.
+    void reloadDiary();
 
     DeskServices services_;
     DeskControls controls_;
@@ -104,6 +108,7 @@ class DeskWindow : public QWidget {
     std::unique_ptr<DayEntries> dayEntries_;
     std::unique_ptr<SearchHighlight> searchHighlight_;
     SameDayActions* sameDay_ = nullptr;  // a child object of the window
+    BackupMenu* backupMenu_ = nullptr;   // a child object of the window
 };
 
 }  // namespace ledgerleaf

@@ -37,7 +37,8 @@ std::optional<BackupEntry> newestReadableBackup(const fs::path& backupRoot) {
     return std::nullopt;
 }
 
-StoreResult restoreBackup(const BackupEntry& backup, const fs::path& tableFile, double now) {
+StoreResult restoreBackup(const BackupEntry& backup, const fs::path& tableFile, double now,
+                          const std::string& asideWord) {
     const DateTimeParts t = toParts(now);
     char stamp[40];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
@@ -56,11 +57,12 @@ StoreResult restoreBackup(const BackupEntry& backup, const fs::path& tableFile, 
         if (!pathExists(file))
             continue;
         fs::path aside = file;
-        aside += pathFromUtf8(std::string(".损坏-") + stamp);
+        aside += pathFromUtf8("." + asideWord + "-" + stamp);
         if (!renameNoReplace(file, aside)) {
             putBack();
-            return StoreResult::failure("无法把损坏的文件“" + utf8FromPath(file.filename()) +
-                                        "”改名保留");
+            return StoreResult::failure("无法把" +
+                                        std::string(asideWord == "损坏" ? "损坏的" : "") + "文件“" +
+                                        utf8FromPath(file.filename()) + "”改名保留");
         }
         moved.emplace_back(file, aside);
     }

@@ -24,11 +24,11 @@ PairCondition inspectPair(const std::filesystem::path& tableFile);
 std::optional<BackupEntry> newestReadableBackup(const std::filesystem::path& backupRoot);
 
 // Puts the backup in place of the pair at `tableFile` (which must be closed). The pair that is
-// there now, with its journals, is kept aside under the name "<file>.损坏-<yyyymmdd-hhmmss>"
-// (`now`), never deleted; the backup's files are written beside under temporary names, synced
-// and renamed into place. On failure what was renamed aside is put back where possible and the
-// text says what happened.
+// there now, with its journals, is kept aside under the name "<file>.<asideWord>-<yyyymmdd-hhmmss>"
+// (`now`; "损坏" for a damaged pair), never deleted; the backup's files are written beside under
+// temporary names, synced and renamed into place. On failure what was renamed aside is put back
+// where possible and the text says what happened.
 StoreResult restoreBackup(const BackupEntry& backup, const std::filesystem::path& tableFile,
-                          double now);
+                          double now, const std::string& asideWord = "损坏");
 
 }  // namespace ledgerleaf
