@@ -51,9 +51,15 @@ wine cmd /c exit >/dev/null 2>&1 || true
 passed=0
 failed=0
 broken=()
+# LEDGERLEAF_WIN_SKIP names test programs (without .exe, separated by spaces) to leave out.
+skip=" ${LEDGERLEAF_WIN_SKIP:-} "
 while read -r program; do
   [ -z "$program" ] && continue
   name=$(basename "$program" .exe)
+  if [[ "$skip" == *" $name "* ]]; then
+    echo "$name: left out (LEDGERLEAF_WIN_SKIP)"
+    continue
+  fi
   log=$logs/$name.log
   status=0
   timeout "${LEDGERLEAF_WIN_TEST_TIMEOUT:-900}" wine "$program" --gtest_brief=1 </dev/null >"$log" 2>&1 || status=$?
