@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 constexpr const char* kPasswordPrompt = "您的数据库已经加密，请输入密码使导出工作能够继续...";
 constexpr const char* kPasswordTitle = "输入原密码";
 constexpr const char* kWrongPassword = "密码错误！请重新输入...";

@@ -85,8 +85,7 @@ TEST(XlsxCellTextTest, KeepsWhatTheSpreadsheetWouldMisread) {
         {"U+FFFE", "\xef\xbf\xbe", "\xEF\xBF\xBD"},
         {"U+FFFD stays", "\xef\xbf\xbd", "\xEF\xBF\xBD"},
         {"overlong three bytes", "\xe0\x80\xaf", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"beyond U+10FFFF", "\xf4\x90\x80\x80",
-         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"last code point", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
         {"underscore without escape", "a_b x_y _x", "a_b x_y _x"},
     };
