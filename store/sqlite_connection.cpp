@@ -105,9 +105,24 @@ void SqliteConnection::close() {
     // Back to DELETE mode removes the empty journal. Only tidying: a journal still in use by
     // a rollback stays, and nobody waits for a lock here.
     closing_ = true;
-    if (!inTransaction())
+    if (!inTransaction() && !keptJournals_.empty()) {
+        // Where open files cannot be deleted (Windows), SQLite keeps an emptied journal open
+        // between transactions, so another connection to the diary may still hold it and the
+        // delete fails; SQLite would retry that for over a second per file. Tidying is not worth
+        // a wait: while it runs, SQLite's retries of failed file operations (its own setting,
+        // per process, read by its Windows layer only) are cut to one short retry. An empty
+        // journal left behind is never played back.
+        int kept[2] = {-1, -1};  // asks for the current count and delay
+        const bool retriesKnown =
+            sqlite3_file_control(db_, "main", SQLITE_FCNTL_WIN32_AV_RETRY, kept) == SQLITE_OK;
+        int brief[2] = {1, 1};
+        if (retriesKnown)
+            sqlite3_file_control(db_, "main", SQLITE_FCNTL_WIN32_AV_RETRY, brief);
         for (const auto& schema : keptJournals_)
             exec("PRAGMA " + schema + ".journal_mode=DELETE");
+        if (retriesKnown)
+            sqlite3_file_control(db_, "main", SQLITE_FCNTL_WIN32_AV_RETRY, kept);
+    }
     keptJournals_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
