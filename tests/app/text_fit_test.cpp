@@ -1,9 +1,12 @@
 // Every text of the desk, the cover and the help window fits the box the fixed geometry gives
 // it, with the font it is drawn in: nothing is clipped or pushed out of its control.
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -176,6 +179,13 @@ struct TextRow {
 class TextFitTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The fixed geometry was drawn for the fonts of the desk's chain; on a system with none of
+        // them (Wine without Windows' fonts) the fit says nothing about the program.
+        const QStringList installed = QFontDatabase::families();
+        const QStringList chain = DeskFont::families();
+        if (std::none_of(chain.begin(), chain.end(),
+                         [&](const QString& family) { return installed.contains(family); }))
+            GTEST_SKIP() << "none of the desk font's families is installed here";
         program.createAndOpen();
         desk = std::make_unique<DeskWindow>(DeskServices{program.db, program.dialogs, program.clock,
                                                          program.exit, program.dir.path(), 0});
