@@ -24,7 +24,7 @@
 #include "platform/program_exit.h"
 #include "platform/scripted_clock.h"
 #include "platform/scripted_dialogs.h"
-#include "platform/xlsx_spreadsheet.h"
+#include "platform/spreadsheet/xlsx_spreadsheet.h"
 #include "search/spreadsheet_export.h"
 #include "store/memo_database.h"
 #include "store/record_facility.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/spreadsheet.h"
+#include "platform/spreadsheet/spreadsheet.h"
 
 namespace ledgerleaf {
 

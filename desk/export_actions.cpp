@@ -5,7 +5,7 @@
 
 #include "desk/desk_controls.h"
 #include "desk/desk_services.h"
-#include "platform/spreadsheet_factory.h"
+#include "platform/spreadsheet/spreadsheet_factory.h"
 #include "platform/widgets/sorted_list_box.h"
 
 namespace ledgerleaf {

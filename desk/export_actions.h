@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/spreadsheet.h"
+#include "platform/spreadsheet/spreadsheet.h"
 #include "platform/widgets/progress_window.h"
 #include "search/spreadsheet_export.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/progress.h"
-#include "platform/spreadsheet.h"
+#include "platform/spreadsheet/spreadsheet.h"
 
 namespace ledgerleaf {
 

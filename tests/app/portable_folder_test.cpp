@@ -20,7 +20,7 @@
 #include "desk_fixture.h"
 #include "platform/scripted_clock.h"
 #include "platform/scripted_dialogs.h"
-#include "platform/xlsx_spreadsheet.h"
+#include "platform/spreadsheet/xlsx_spreadsheet.h"
 #include "store/memo_database.h"
 #include "store/record_facility.h"
 #include "temp_dir.h"

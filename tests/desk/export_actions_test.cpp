@@ -17,7 +17,7 @@
 #include "desk/desk_services.h"
 #include "desk/export_actions.h"
 #include "desk_fixture.h"
-#include "platform/recording_spreadsheet.h"
+#include "platform/spreadsheet/recording_spreadsheet.h"
 #include "platform/widgets/sorted_list_box.h"
 #include "search/list_item_text.h"
 

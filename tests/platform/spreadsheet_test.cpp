@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/utf8_path.h"
-#include "platform/spreadsheet_cell.h"
-#include "platform/xlsx_spreadsheet.h"
-#include "platform/xlsx_spreadsheet_text.h"
+#include "platform/spreadsheet/spreadsheet_cell.h"
+#include "platform/spreadsheet/xlsx_spreadsheet.h"
+#include "platform/spreadsheet/xlsx_spreadsheet_text.h"
 #include "temp_dir.h"
 #include "zip_entry.h"
 

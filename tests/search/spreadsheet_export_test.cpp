@@ -14,7 +14,7 @@
 #include "core/date_time.h"
 #include "core/utf8_path.h"
 #include "platform/program_exit.h"
-#include "platform/recording_spreadsheet.h"
+#include "platform/spreadsheet/recording_spreadsheet.h"
 #include "platform/scripted_clock.h"
 #include "platform/scripted_dialogs.h"
 #include "search/spreadsheet_export.h"

@@ -1,11 +1,11 @@
-#include "platform/spreadsheet_factory.h"
+#include "platform/spreadsheet/spreadsheet_factory.h"
 
 #include <QDesktopServices>
 #include <QString>
 #include <QUrl>
 
 #include "core/utf8_path.h"
-#include "platform/xlsx_spreadsheet.h"
+#include "platform/spreadsheet/xlsx_spreadsheet.h"
 
 namespace ledgerleaf {
 

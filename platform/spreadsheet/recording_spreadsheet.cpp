@@ -1,4 +1,4 @@
-#include "platform/recording_spreadsheet.h"
+#include "platform/spreadsheet/recording_spreadsheet.h"
 
 #include <utility>
 

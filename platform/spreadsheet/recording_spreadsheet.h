@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/spreadsheet.h"
+#include "platform/spreadsheet/spreadsheet.h"
 
 namespace ledgerleaf {
 

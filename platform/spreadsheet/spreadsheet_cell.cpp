@@ -1,4 +1,4 @@
-#include "platform/spreadsheet_cell.h"
+#include "platform/spreadsheet/spreadsheet_cell.h"
 
 namespace ledgerleaf {
 

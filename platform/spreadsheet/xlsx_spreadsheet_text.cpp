@@ -1,4 +1,4 @@
-#include "platform/xlsx_spreadsheet_text.h"
+#include "platform/spreadsheet/xlsx_spreadsheet_text.h"
 
 #include <unicode/uchar.h>
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "platform/spreadsheet.h"
-#include "platform/spreadsheet_cell.h"
+#include "platform/spreadsheet/spreadsheet.h"
+#include "platform/spreadsheet/spreadsheet_cell.h"
 
 namespace ledgerleaf {
 

@@ -1,4 +1,4 @@
-#include "platform/xlsx_spreadsheet.h"
+#include "platform/spreadsheet/xlsx_spreadsheet.h"
 
 #include <xlsxwriter.h>
 
@@ -10,7 +10,7 @@
 
 #include "core/utf8_path.h"
 #include "platform/file_system.h"
-#include "platform/xlsx_spreadsheet_text.h"
+#include "platform/spreadsheet/xlsx_spreadsheet_text.h"
 
 namespace ledgerleaf {
 
