@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <random>
 #include <set>
 #include <system_error>
 
@@ -23,19 +22,6 @@ namespace ledgerleaf {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A name beside `path` that no other writer picks by chance.
-fs::path temporaryBeside(const fs::path& path) {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string suffix = ".part-";
-    std::uint64_t bits = random();
-    for (int i = 0; i < 12; ++i, bits >>= 4)
-        suffix += kHex[bits & 15];
-    fs::path temp = path;
-    temp += fs::path(suffix);
-    return temp;
-}
 
 #ifdef _WIN32
 
@@ -84,7 +70,7 @@ bool FileBatch::write(const fs::path& path, std::string_view bytes) {
     std::error_code error;
     if (flushStarted_ || fs::is_directory(path, error))
         return false;
-    const fs::path temp = temporaryBeside(path);
+    const fs::path temp = temporarySibling(path, ".part-");
     bool ok = false;
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);

@@ -24,19 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A name for a temporary file beside `path` that no other writer picks by chance.
-fs::path temporarySibling(const fs::path& path) {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string suffix = ".tmp-";
-    std::uint64_t bits = random();
-    for (int i = 0; i < 12; ++i, bits >>= 4)
-        suffix += kHex[bits & 15];
-    fs::path temp = path;
-    temp += fs::path(suffix);
-    return temp;
-}
-
 #ifdef _WIN32
 
 // Another program that has a file of the diary open without sharing it (a sync client, a virus
@@ -212,6 +199,18 @@ std::optional<std::string> readWholeFile(const fs::path& path) {
         return std::nullopt;
     return bytes;
 #endif
+}
+
+fs::path temporarySibling(const fs::path& path, std::string_view tag) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string suffix(tag);
+    std::uint64_t bits = random();
+    for (int i = 0; i < 12; ++i, bits >>= 4)
+        suffix += kHex[bits & 15];
+    fs::path temp = path;
+    temp += fs::path(suffix);
+    return temp;
 }
 
 bool writeWholeFile(const fs::path& path, std::string_view bytes) {

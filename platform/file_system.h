@@ -25,6 +25,11 @@ std::optional<std::uintmax_t> fileSize(const std::filesystem::path& path);
 // The whole content of a file; nothing when it cannot be read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
+// A name for a temporary file beside `path` ("NAME<tag>" and twelve random hex digits) that
+// no other writer picks by chance.
+std::filesystem::path temporarySibling(const std::filesystem::path& path,
+                                       std::string_view tag = ".tmp-");
+
 // Creates or replaces the file with `bytes`. The bytes go to a temporary file in the same
 // folder, are flushed to the disk and then take the place of the old file in one rename, so
 // the file holds either the old or the new content at every moment, even after a crash.

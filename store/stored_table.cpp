@@ -345,16 +345,10 @@ void StoredTable::removeOrphanSuperJournals() const {
         std::error_code ec;
         return fs::exists(journal, ec) && fs::file_size(journal, ec) != 0;
     };
-    std::error_code ec;
     if (db_.inTransaction() || inUse(journalPath(path_)) ||
         inUse(journalPath(companionPath(path_))))
         return;
-    const std::string prefix = utf8FromPath(path_.filename()) + "-mj";
-    std::vector<fs::path> orphans;
-    for (const auto& entry : fs::directory_iterator(path_.parent_path(), ec))
-        if (utf8FromPath(entry.path().filename()).rfind(prefix, 0) == 0)
-            orphans.push_back(entry.path());
-    for (const auto& orphan : orphans)
+    for (const auto& orphan : superJournals(path_))
         deleteFile(orphan);
 }
 

@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "core/utf8_path.h"
 #include "store/cipher_key.h"
 #include "store/sqlite_connection.h"
 #include "store/sqlite_statement.h"
@@ -46,6 +47,16 @@ bool journalLeft(const std::filesystem::path& tableFile) {
     std::error_code ec;
     return std::filesystem::exists(journalPath(tableFile), ec) ||
            std::filesystem::exists(journalPath(companionPath(tableFile)), ec);
+}
+
+std::vector<std::filesystem::path> superJournals(const std::filesystem::path& tableFile) {
+    const std::string prefix = utf8FromPath(tableFile.filename()) + "-mj";
+    std::vector<std::filesystem::path> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(tableFile.parent_path(), ec))
+        if (utf8FromPath(entry.path().filename()).rfind(prefix, 0) == 0)
+            found.push_back(entry.path());
+    return found;
 }
 
 StoreResult readTableMeta(SqliteConnection& db, TableMeta& out) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store/field_value.h"
 #include "store/kdf_params.h"
@@ -56,6 +57,9 @@ std::filesystem::path companionPath(const std::filesystem::path& tableFile);
 std::filesystem::path journalPath(const std::filesystem::path& file);
 // Whether a rollback journal lies beside the table file or its companion.
 bool journalLeft(const std::filesystem::path& tableFile);
+// The super-journals ("NAME.edb-mj...") a change across the table file and its companion wrote
+// beside them, found in the table file's folder.
+std::vector<std::filesystem::path> superJournals(const std::filesystem::path& tableFile);
 
 // Reads and checks the meta table of the table file (schema "main"): it must carry this
 // format's tag and a version this program knows. Reads only.

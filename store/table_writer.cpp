@@ -47,13 +47,7 @@ void TableWriter::abandon() {
         removeQuietly(journalPath(file));
     }
     // A failed commit across both temporary files can leave their super-journal behind.
-    const std::string prefix = utf8FromPath(tempTable_.filename()) + "-mj";
-    std::error_code ec;
-    std::vector<fs::path> litter;
-    for (const auto& entry : fs::directory_iterator(tempTable_.parent_path(), ec))
-        if (utf8FromPath(entry.path().filename()).rfind(prefix, 0) == 0)
-            litter.push_back(entry.path());
-    for (const auto& file : litter)
+    for (const auto& file : superJournals(tempTable_))
         removeQuietly(file);
 }
 
