@@ -83,7 +83,15 @@ StoreResult TableWriter::begin(const std::optional<ProtectionMeta>& protection,
         return fail("无法建立数据库的配套文件");
     if (!db_.applyDurablePragmas("main") || !db_.applyDurablePragmas(companion) || !db_.begin())
         return fail("无法建立数据库文件");
+    if (!createSchema() || !writeIdentity() || !writeProtectionMeta(db_, protection) ||
+        !writeFields())
+        return fail("无法建立数据库文件");
+    codec_.emplace(protection ? key : nullptr);
+    return StoreResult::success();
+}
 
+bool TableWriter::createSchema() {
+    const std::string companion = table_format::kCompanion;
     const std::string records = recordsTableSql("main.records", fields_);
     const std::string schema =
         "CREATE TABLE main.meta(key TEXT PRIMARY KEY, value);"
@@ -99,9 +107,10 @@ StoreResult TableWriter::begin(const std::optional<ProtectionMeta>& protection,
         companion +
         ".digests(number INTEGER NOT NULL, field INTEGER NOT NULL, digest BLOB NOT NULL,"
         " PRIMARY KEY(number, field)) WITHOUT ROWID;";
-    if (!db_.exec(schema))
-        return fail("无法建立数据库文件");
+    return db_.exec(schema);
+}
 
+bool TableWriter::writeIdentity() {
     const Bytes pairId = CipherKey::randomBytes(16);
     for (const std::string target : {"main", "edt"}) {
         SqliteStatement meta(db_, "INSERT INTO " + target + ".meta(key, value) VALUES (?1, ?2)");
@@ -117,11 +126,12 @@ StoreResult TableWriter::begin(const std::optional<ProtectionMeta>& protection,
         meta.bindBlob(2, pairId);
         ok = ok && meta.run();
         if (!ok)
-            return fail("无法建立数据库文件");
+            return false;
     }
-    if (!writeProtectionMeta(db_, protection))
-        return fail("无法建立数据库文件");
+    return true;
+}
 
+bool TableWriter::writeFields() {
     SqliteStatement field(
         db_, "INSERT INTO main.fields(position, name, type, max_length) VALUES (?1, ?2, ?3, ?4)");
     for (std::size_t i = 0; i < fields_.size(); ++i) {
@@ -131,10 +141,9 @@ StoreResult TableWriter::begin(const std::optional<ProtectionMeta>& protection,
         field.bindInt(3, static_cast<int>(fields_[i].type));
         field.bindInt(4, fields_[i].maxLength);
         if (!field.run())
-            return fail("无法建立数据库文件");
+            return false;
     }
-    codec_.emplace(protection ? key : nullptr);
-    return StoreResult::success();
+    return true;
 }
 
 bool TableWriter::append(std::int64_t number, const std::vector<FieldValue>& values) {

@@ -38,6 +38,10 @@ class TableWriter {
 
   private:
     void abandon();
+    // The steps of begin(), inside its transaction; false when a statement fails.
+    bool createSchema();
+    bool writeIdentity();  // format tag, version and the pair's id into both meta tables
+    bool writeFields();
 
     std::filesystem::path tableFile_;
     std::filesystem::path tempTable_;
