@@ -18,7 +18,9 @@ void backupOldDiaryBeforeUpgrade(const AppServices& services) {
     request.now = services.clock.now();
     request.baseName = "memo";
     request.rotate = false;
-    writeBackup(request);
+    // A failed copy does not stop the upgrade: it writes a new pair beside the old files and
+    // never changes them, so the old diary stays whole either way.
+    (void)writeBackup(request);
 }
 
 }  // namespace ledgerleaf

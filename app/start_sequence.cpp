@@ -92,12 +92,12 @@ void StartSequence::run() {
         offerRestoreOfDamagedDiary(services_);
         if (services_.facility.is_encrypted(kMemoDatabaseName)) {
             cover_.show_password_entry();
-            encryptedAtStart_ = 1;
+            encryptedAtStart_ = true;
             waitingForPassword_ = true;
             return;
         }
         cover_.hide_password_entry();
-        encryptedAtStart_ = 0;
+        encryptedAtStart_ = false;
         services_.clock.processPendingEvents();
         services_.clock.waitProcessingEvents(kSplashMilliseconds);
         if (services_.exit.ended())

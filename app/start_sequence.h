@@ -31,8 +31,8 @@ class StartSequence : public QObject {
     // The confirm button on the cover: opens the diary with the typed password.
     void confirm_start_password();
 
-    // 1 when the memo database was found encrypted at start.
-    int encryptedAtStart() const { return encryptedAtStart_; }
+    // Whether the memo database was found encrypted at start.
+    bool encryptedAtStart() const { return encryptedAtStart_; }
     DeskWindow* desk() const { return desk_.get(); }
     BookendBar* bookendBar() const { return bookend_.get(); }
     BookAnimations* animations() const { return animations_.get(); }
@@ -47,7 +47,7 @@ class StartSequence : public QObject {
     std::unique_ptr<DeskWindow> desk_;
     std::unique_ptr<BookendBar> bookend_;
     std::unique_ptr<BookAnimations> animations_;
-    int encryptedAtStart_ = 0;
+    bool encryptedAtStart_ = false;
     bool waitingForPassword_ = false;
 };
 

@@ -81,7 +81,7 @@ void BM_DeskBlockedDuringBackup(benchmark::State& state) {
         std::atomic<bool> finished{false};
         const auto s0 = Clock::now();
         std::jthread worker([&] {
-            writeBackup({diary.tableFile, backups, kToday, "ledgerleaf", false});
+            (void)writeBackup({diary.tableFile, backups, kToday, "ledgerleaf", false});
             finished = true;
         });
         longestStart = std::max(

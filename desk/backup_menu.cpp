@@ -174,7 +174,7 @@ void BackupMenu::restore() {
         services_.exit.end(0);
         return;
     }
-    services_.encryptedAtStart = password ? 1 : 0;
+    services_.encryptedAtStart = password.has_value();
     reloadDesk_();
     dialogs.message(
         "已从" + name + "的备份恢复日记。原来的日记已先备份，并改名保留在程序文件夹中。",

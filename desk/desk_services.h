@@ -22,8 +22,8 @@ struct DeskServices {
     Clock& clock;
     ProgramExit& exit;
     std::filesystem::path programDir;
-    // 1 when the memo database was found encrypted at start.
-    int encryptedAtStart = 0;
+    // Whether the memo database was found encrypted at start.
+    bool encryptedAtStart = false;
     // The primary screen's width in pixels; the real screen unless a test sets another.
     std::function<int()> screenWidth;
     // The font dialog; the platform's own unless a test gives another.

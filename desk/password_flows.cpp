@@ -48,7 +48,7 @@ void PasswordFlows::showLocked(bool locked) {
 }
 
 void PasswordFlows::show_protection_icon() {
-    showLocked(services_.encryptedAtStart == 1);
+    showLocked(services_.encryptedAtStart);
 }
 
 void PasswordFlows::encrypt_database() {
@@ -129,7 +129,7 @@ void PasswordFlows::change_password() {
 void PasswordFlows::backupBeforeChange() {
     // A failure is reported in the status label; the password change itself goes on.
     if (services_.backups)
-        services_.backups->backupNow();
+        (void)services_.backups->backupNow();
 }
 
 void PasswordFlows::resealBackups(const std::string& oldPassword, const std::string& newPassword) {

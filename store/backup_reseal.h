@@ -8,7 +8,7 @@
 
 namespace ledgerleaf {
 
-struct ResealOutcome {
+struct [[nodiscard]] ResealOutcome {
     int kept = 0;     // backups now sealed under the new password
     int removed = 0;  // backups that could not be re-sealed and were removed
 };

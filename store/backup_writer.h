@@ -16,7 +16,7 @@ struct BackupRequest {
     bool rotate = true;                   // afterwards drop the backups the rotation does not keep
 };
 
-struct BackupResult {
+struct [[nodiscard]] BackupResult {
     enum class Kind {
         Written,    // a new backup folder
         Unchanged,  // identical to the newest backup, which stays the only copy

@@ -7,7 +7,7 @@ namespace ledgerleaf {
 
 // The outcome of a storage operation the caller may recover from: success, or failure with a
 // text that says what went wrong (in Chinese, fit to show to the user).
-struct StoreResult {
+struct [[nodiscard]] StoreResult {
     bool ok = true;
     std::string error;
 

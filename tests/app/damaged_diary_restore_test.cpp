@@ -89,7 +89,7 @@ TEST_F(DamagedDiaryRestoreTest, ProtectedBackupIsRestoredAndThePasswordIsAskedAs
     program.dialogs.expectMessage();
     start();
     EXPECT_EQ(program.dialogs.shown()[0].text, kQuestion);
-    EXPECT_EQ(sequence->encryptedAtStart(), 1);
+    EXPECT_TRUE(sequence->encryptedAtStart());
     EXPECT_TRUE(cover.passwordEdit()->isVisible());
     cover.passwordEdit()->setText(QStringLiteral("密码"));
     cover.confirmButton()->click();

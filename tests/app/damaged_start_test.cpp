@@ -98,7 +98,7 @@ TEST_F(DamagedStartTest, CrashInTheMiddleOfACommitStillAsksForThePassword) {
 
     start();
     EXPECT_THAT(program.dialogs.shown(), IsEmpty());
-    EXPECT_EQ(sequence->encryptedAtStart(), 1);
+    EXPECT_TRUE(sequence->encryptedAtStart());
     EXPECT_TRUE(cover.passwordEdit()->isVisible());
     typePassword("秘密");
     EXPECT_THAT(program.dialogs.shown(), IsEmpty());

@@ -78,7 +78,7 @@ TEST_F(StartTest, FirstStartInAnEmptyFolderCreatesTheDiaryAndOpensTheDeskAfterTh
     EXPECT_TRUE(std::filesystem::exists(program.dir.file("ledgerleaf.edb")));
     EXPECT_TRUE(std::filesystem::exists(program.dir.file("ledgerleaf.edt")));
     EXPECT_THAT(program.clock.waits(), ElementsAre(1000));
-    EXPECT_EQ(sequence->encryptedAtStart(), 0);
+    EXPECT_FALSE(sequence->encryptedAtStart());
 
     ASSERT_NE(sequence->desk(), nullptr);
     EXPECT_TRUE(sequence->desk()->isVisible());
@@ -178,7 +178,7 @@ TEST_F(StartTest, ProtectedDiaryAsksForThePasswordWithoutSplash) {
     start();
     EXPECT_THAT(program.dialogs.shown(), IsEmpty());
     EXPECT_THAT(program.clock.waits(), IsEmpty());
-    EXPECT_EQ(sequence->encryptedAtStart(), 1);
+    EXPECT_TRUE(sequence->encryptedAtStart());
     EXPECT_TRUE(cover.isVisible());
     EXPECT_TRUE(cover.promptLabel()->isVisible());
     EXPECT_EQ(cover.promptLabel()->text(), QStringLiteral("请输入密码："));
@@ -332,7 +332,7 @@ TEST_F(StartTest, AfterThePasswordIsRemovedTheNextStartAsksNothingAndShowsTheSpl
     settle();
     EXPECT_THAT(program.dialogs.shown(), IsEmpty());
     EXPECT_THAT(program.clock.waits(), ElementsAre(1000));
-    EXPECT_EQ(next.encryptedAtStart(), 0);
+    EXPECT_FALSE(next.encryptedAtStart());
     ASSERT_NE(next.desk(), nullptr);
     EXPECT_TRUE(next.desk()->isVisible());
 }
@@ -377,7 +377,7 @@ TEST_F(OldDiaryStartTest, AcceptedConversionOpensTheDeskOnTheCopiedDiary) {
               0u);
     EXPECT_THAT(program.dialogs.unexpected(), IsEmpty());
     EXPECT_THAT(program.clock.waits(), ElementsAre(1000));
-    EXPECT_EQ(sequence->encryptedAtStart(), 0);
+    EXPECT_FALSE(sequence->encryptedAtStart());
     ASSERT_NE(sequence->desk(), nullptr);
     EXPECT_TRUE(sequence->desk()->isVisible());
     EXPECT_EQ(editorText(), QStringLiteral("旧版写的今天"));

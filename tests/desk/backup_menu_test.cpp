@@ -20,7 +20,7 @@ using ::testing::HasSubstr;
 
 class BackupMenuTest : public test::DeskTestBase {
   protected:
-    void openMenuDesk(int encryptedAtStart = 0) {
+    void openMenuDesk(bool encryptedAtStart = false) {
         DeskServices services{program.db, program.dialogs, program.clock, program.exit,
                               program.dir.path()};
         services.encryptedAtStart = encryptedAtStart;

@@ -25,7 +25,7 @@ class DeskTestBase : public ::testing::Test {
   protected:
     void SetUp() override { program.createAndOpen(); }
 
-    void openDesk(int encryptedAtStart = 0) {
+    void openDesk(bool encryptedAtStart = false) {
         desk = std::make_unique<DeskWindow>(DeskServices{program.db, program.dialogs, program.clock,
                                                          program.exit, program.dir.path(),
                                                          encryptedAtStart});

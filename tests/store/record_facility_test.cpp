@@ -114,7 +114,7 @@ TEST_F(FacilityTest, CloseForgetsTheCurrentTableAndFatalFaultsFollow) {
         {"find", [&] { fac.find([] { return true; }); }},
         {"record count", [&] { fac.record_count(); }},
         {"go first", [&] { fac.go_first(); }},
-        {"write", [&] { fac.write(kFieldMemo, std::string("x")); }},
+        {"write", [&] { (void)fac.write(kFieldMemo, std::string("x")); }},
     };
     for (const auto& op : ops) {
         try {
@@ -208,7 +208,7 @@ TEST_F(FacilityTest, WriteChecksTypesAndReadReturnsTheStoredValueWithItsType) {
     EXPECT_EQ(fac.read(kFieldPicture), FieldValue(big));
     EXPECT_EQ(fac.read(kFieldDate), FieldValue(40000.5));
     try {
-        fac.write("没有", std::string("x"));
+        (void)fac.write("没有", std::string("x"));  // throws
         FAIL();
     } catch (const FatalError& e) {
         EXPECT_EQ(e.platformText(), kFieldMissingText);
