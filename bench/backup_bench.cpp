@@ -51,8 +51,9 @@ void BM_Backup(benchmark::State& state) {
 }
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The desk's side while the backup runs on its worker: typing in bursts (a keystroke - find the
-// day, write the memo - every 30 ms for a second, then two seconds of thought) on this thread;
+// The desk's side while the backup runs on its worker: typing (a keystroke - find the day, write
+// the memo - every 30 ms) in bursts of a second with two seconds of thought between them
+// (argument 0), or non-stop (argument 1), on this thread;
 // reported are the longest keystroke, the same keystroke with no backup running, and the time
 // it took to start the worker, the only work the desk itself does for a backup.
 void BM_DeskBlockedDuringBackup(benchmark::State& state) {
@@ -87,7 +88,7 @@ void BM_DeskBlockedDuringBackup(benchmark::State& state) {
         longestStart = std::max(
             longestStart, std::chrono::duration<double, std::milli>(Clock::now() - s0).count());
         for (int tick = 0; !finished; ++tick) {
-            if (tick % 100 >= 33) {  // thinking
+            if (state.range(0) == 0 && tick % 100 >= 33) {  // thinking
                 std::this_thread::sleep_for(std::chrono::milliseconds(30));
                 continue;
             }
@@ -107,7 +108,12 @@ void BM_DeskBlockedDuringBackup(benchmark::State& state) {
     state.counters["worker_start_ms"] = longestStart;
     state.counters["keystrokes"] = keystrokes;
 }
-BENCHMARK(BM_DeskBlockedDuringBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_DeskBlockedDuringBackup)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2)
+    ->Arg(0)
+    ->Arg(1);
 
 // The space a full rotation takes: a year of daily backups of this diary, through the rotation
 // with its budget (pure arithmetic, no files).
