@@ -1,6 +1,6 @@
-// Backups of the synthetic ten-year diary: the time of one backup, how long a keystroke of the
-// desk waits while a backup runs on its worker (the time the desk's event loop is blocked), and
-// the space a full rotation takes.
+// Backups of the synthetic ten-year diary: the time of one backup taken at once, how long a
+// keystroke of the desk waits while the daily backup runs between its events (the time the
+// desk's event loop is blocked), and the space a full rotation takes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,7 +30,8 @@ std::uintmax_t diaryBytes() {
     return fs::file_size(diary.tableFile) + fs::file_size(root / "diary" / "ledgerleaf.edt");
 }
 
-// One backup of the open diary, with the diary open in the facility as on the desk.
+// One backup of the open diary taken at once by a reader of its own (as before a risky
+// operation), with the diary open in the facility as on the desk.
 void BM_Backup(benchmark::State& state) {
     RecordFacility facility(root / "diary");
     MemoDatabase db(facility, root / "diary");
@@ -51,11 +52,21 @@ void BM_Backup(benchmark::State& state) {
 }
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The desk's side while the backup runs on its worker: typing in bursts (a keystroke - find the
-// day, write the memo - every 30 ms for a second, then two seconds of thought) on this thread;
-// reported are the longest keystroke, the same keystroke with no backup running, and the time
-// it took to start the worker, the only work the desk itself does for a backup.
+// The desk's side while the daily backup runs, as the desk runs it: the copy goes through the
+// diary's own connection in slices of at most kSlice between the events of this thread (a
+// simulated event loop), then syncing, comparing and renaming run on a worker. Keystrokes (find
+// the day, write the memo) fall due every 30 ms, in bursts of a second with two seconds of
+// thought between them (argument 0), or non-stop (argument 1); a keystroke that falls due
+// during a slice waits for it. Reported: the longest keystroke from falling due to being saved,
+// while the copy runs and while the worker syncs the copy (the disk is then busy with it), the
+// longest wait before a keystroke could start (the desk's block by the backup), the longest
+// slice and how many slices took over 16 ms (on a loaded machine the scheduler stretches some),
+// the same keystroke with no backup running, and the backup's time from its start to its folder
+// being in place.
 void BM_DeskBlockedDuringBackup(benchmark::State& state) {
+    using Ms = std::chrono::duration<double, std::milli>;
+    constexpr std::chrono::microseconds kSlice{4000};  // as the desk's DiaryBackups
+    constexpr auto kKeystrokeEvery = std::chrono::milliseconds(30);
     RecordFacility facility(root / "diary");
     MemoDatabase db(facility, root / "diary");
     const double day = diary.dates[diary.dates.size() / 2];
@@ -65,49 +76,90 @@ void BM_DeskBlockedDuringBackup(benchmark::State& state) {
     }
     const std::string memo = db.read_memo();
     const fs::path backups = root / "backups-desk";
-    double longestKeystroke = 0, longestStart = 0, quietKeystroke = 0;
-    int keystrokes = 0;
+    double longestKeystroke = 0, longestWait = 0, longestSlice = 0, quietKeystroke = 0,
+           longestBackup = 0, longestWhileSyncing = 0;
+    int keystrokes = 0, slices = 0, slicesOver16 = 0;
+    const auto keystroke = [&] {
+        db.find_day(day);
+        return db.write_field(kFieldMemo, memo + (keystrokes++ % 2 ? "字" : ""));
+    };
     for (auto _ : state) {
         fs::remove_all(backups);
         // The same keystroke without a backup running, for comparison.
         for (int i = 0; i < 5; ++i) {
             const auto t0 = Clock::now();
-            db.find_day(day);
-            db.write_field(kFieldMemo, memo + (i % 2 ? "字" : ""));
-            quietKeystroke =
-                std::max(quietKeystroke,
-                         std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            keystroke();
+            quietKeystroke = std::max(quietKeystroke, Ms(Clock::now() - t0).count());
+        }
+        const BackupRequest request{diary.tableFile, backups, kToday, "ledgerleaf", false};
+        const auto start = Clock::now();
+        std::string error;
+        const auto partial = startPartialFolder(request, error);
+        if (!partial || !facility.begin_copy(backupTableFile(*partial))) {
+            state.SkipWithError("backup failed to start");
+            return;
         }
         std::atomic<bool> finished{false};
-        const auto s0 = Clock::now();
-        std::jthread worker([&] {
-            (void)writeBackup({diary.tableFile, backups, kToday, "ledgerleaf", false});
-            finished = true;
-        });
-        longestStart = std::max(
-            longestStart, std::chrono::duration<double, std::milli>(Clock::now() - s0).count());
-        for (int tick = 0; !finished; ++tick) {
-            if (tick % 100 >= 33) {  // thinking
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::jthread worker;
+        bool copying = true;
+        auto due = Clock::now();
+        while (!finished) {
+            if (Clock::now() >= due) {
+                const bool thinking =
+                    state.range(0) == 0 &&
+                    (due - start) % std::chrono::seconds(3) >= std::chrono::seconds(1);
+                if (!thinking) {
+                    longestWait = std::max(longestWait, Ms(Clock::now() - due).count());
+                    if (!keystroke())
+                        state.SkipWithError("keystroke failed during the backup");
+                    double& longest = copying ? longestKeystroke : longestWhileSyncing;
+                    longest = std::max(longest, Ms(Clock::now() - due).count());
+                }
+                while (due <= Clock::now())
+                    due += kKeystrokeEvery;
+            }
+            if (!copying) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 continue;
             }
-            const auto t0 = Clock::now();
-            db.find_day(day);
-            if (!db.write_field(kFieldMemo, memo + (keystrokes % 2 ? "字" : "")))
-                state.SkipWithError("keystroke failed during the backup");
-            longestKeystroke =
-                std::max(longestKeystroke,
-                         std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-            ++keystrokes;
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            const auto s0 = Clock::now();
+            const CopyProgress progress = facility.continue_copy(kSlice, &error);
+            const double slice = Ms(Clock::now() - s0).count();
+            longestSlice = std::max(longestSlice, slice);
+            ++slices;
+            slicesOver16 += slice > 16 ? 1 : 0;
+            if (progress == CopyProgress::More)
+                continue;
+            copying = false;
+            if (progress != CopyProgress::Done) {
+                state.SkipWithError(("copy failed: " + error).c_str());
+                return;
+            }
+            worker = std::jthread([&, p = *partial] {
+                const BackupResult result = completeBackup(request, p);
+                if (result.kind != BackupResult::Kind::Written)
+                    state.SkipWithError(("backup failed: " + result.error).c_str());
+                longestBackup = std::max(longestBackup, Ms(Clock::now() - start).count());
+                finished = true;
+            });
         }
     }
     state.counters["longest_keystroke_ms"] = longestKeystroke;
+    state.counters["longest_keystroke_syncing_ms"] = longestWhileSyncing;
+    state.counters["longest_wait_ms"] = longestWait;
+    state.counters["longest_slice_ms"] = longestSlice;
+    state.counters["slices"] = slices;
+    state.counters["slices_over_16ms"] = slicesOver16;
     state.counters["quiet_keystroke_ms"] = quietKeystroke;
-    state.counters["worker_start_ms"] = longestStart;
+    state.counters["backup_ms"] = longestBackup;
     state.counters["keystrokes"] = keystrokes;
 }
-BENCHMARK(BM_DeskBlockedDuringBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_DeskBlockedDuringBackup)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2)
+    ->Arg(0)
+    ->Arg(1);
 
 // The space a full rotation takes: a year of daily backups of this diary, through the rotation
 // with its budget (pure arithmetic, no files).

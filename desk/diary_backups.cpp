@@ -10,12 +10,15 @@
 #include "platform/clock.h"
 #include "store/backup_folder.h"
 #include "store/memo_database.h"
+#include "store/record_facility.h"
 
 namespace ledgerleaf {
 
 namespace {
 
 constexpr int kDayCheckMilliseconds = 10 * 60 * 1000;
+// The longest the daily backup's copy holds the desk's event loop at a time.
+constexpr std::chrono::microseconds kSlice{4000};
 
 }  // namespace
 
@@ -30,6 +33,9 @@ DiaryBackups::DiaryBackups(DeskServices& services, DeskControls& controls)
     });
     dayCheck_.setInterval(kDayCheckMilliseconds);
     connect(&dayCheck_, &QTimer::timeout, this, &DiaryBackups::startDaily);
+    // One slice of the copy each time the event loop has nothing else to do.
+    slices_.setInterval(0);
+    connect(&slices_, &QTimer::timeout, this, &DiaryBackups::copySlice);
 }
 
 void DiaryBackups::startDailyBackups() {
@@ -38,8 +44,8 @@ void DiaryBackups::startDailyBackups() {
 }
 
 DiaryBackups::~DiaryBackups() {
-    // The program is ending: a running backup stops at its next step and removes its
-    // partial folder.
+    // The program is ending: a running backup stops and removes its partial folder.
+    abandonCopy();
     if (worker_.joinable()) {
         worker_.request_stop();
         worker_.join();
@@ -60,17 +66,60 @@ BackupRequest DiaryBackups::request() const {
 
 void DiaryBackups::startDaily() {
     const double today = services_.clock.today();
-    if (worker_.joinable() || triedDay_ == today)
+    if (running() || triedDay_ == today)
         return;
     triedDay_ = today;
-    if (hasBackupOn(root(), today))
+    if (hasBackupOn(root(), today) || !services_.db.facility().has_current())
         return;
-    const BackupRequest r = request();
-    worker_ = std::jthread([this, r](std::stop_token stop) {
-        const BackupResult result = writeBackup(r, stop);
+    daily_ = request();
+    std::string error;
+    const std::optional<std::filesystem::path> partial = startPartialFolder(daily_, error);
+    if (!partial) {
+        onDailyFinished(BackupResult{BackupResult::Kind::Failed, {}, error});
+        return;
+    }
+    const StoreResult started = services_.db.facility().begin_copy(backupTableFile(*partial));
+    if (!started) {
+        discardPartial(*partial);
+        onDailyFinished(
+            BackupResult{BackupResult::Kind::Failed, {}, "写入备份失败：" + started.error});
+        return;
+    }
+    partial_ = *partial;
+    copying_ = true;
+    slices_.start();
+}
+
+void DiaryBackups::copySlice() {
+    std::string error;
+    const CopyProgress progress = services_.db.facility().continue_copy(kSlice, &error);
+    if (progress == CopyProgress::More)
+        return;
+    slices_.stop();
+    copying_ = false;
+    if (progress != CopyProgress::Done) {
+        discardPartial(partial_);
+        // A copy abandoned because the diary was closed or rewritten meanwhile is no failure.
+        onDailyFinished(progress == CopyProgress::Failed
+                            ? BackupResult{BackupResult::Kind::Failed, {}, "写入备份失败：" + error}
+                            : BackupResult{BackupResult::Kind::Cancelled, {}, {}});
+        return;
+    }
+    // The rest only touches the copy and the backup folder.
+    worker_ = std::jthread([this, r = daily_, partial = partial_](std::stop_token stop) {
+        const BackupResult result = completeBackup(r, partial, stop);
         QMetaObject::invokeMethod(
             this, [this, result] { onDailyFinished(result); }, Qt::QueuedConnection);
     });
+}
+
+void DiaryBackups::abandonCopy() {
+    if (!copying_)
+        return;
+    slices_.stop();
+    copying_ = false;
+    services_.db.facility().abandon_copy();
+    discardPartial(partial_);
 }
 
 void DiaryBackups::waitIdle() {
@@ -100,6 +149,9 @@ void DiaryBackups::showNote(const std::string& text) {
 }
 
 BackupResult DiaryBackups::backupNow() {
+    // The backup taken now holds the diary as it is now, so a daily copy still in progress is
+    // given up for it.
+    abandonCopy();
     waitIdle();
     BackupRequest r = request();
     r.rotate = false;

@@ -13,9 +13,14 @@ namespace ledgerleaf {
 struct DeskControls;
 struct DeskServices;
 
-// The diary's backups while the desk is open: the daily backup, taken once per calendar day
-// on a worker thread with its own read connection (the desk never waits for it), and the
-// backups right before a risky operation, taken at once. A failed daily backup is reported
+// The diary's backups while the desk is open: the daily backup, taken once per calendar day,
+// and the backups right before a risky operation, taken at once.
+//
+// The daily backup copies the pair through the diary's own connection, a few milliseconds at a
+// time between the desk's events, so a keystroke waits at most for one such slice and its save
+// is carried into the copy instead of starting it over (a reader of its own would hold every
+// save off while it copies, or start over after each one). Syncing, comparing with the newest
+// backup, renaming and rotating then run on a worker thread. A failed daily backup is reported
 // once per run in the save status label ("今日备份失败：…") and tried again the next day; it
 // never stops the diary.
 class DiaryBackups : public QObject {
@@ -34,7 +39,7 @@ class DiaryBackups : public QObject {
     BackupResult backupNow();
     // Waits for the daily backup's worker, if one runs.
     void waitIdle();
-    bool running() const { return worker_.joinable(); }
+    bool running() const { return copying_ || worker_.joinable(); }
 
     std::filesystem::path root() const;
     // Shows a short note about the backups in the save status label, until the next edit.
@@ -45,6 +50,9 @@ class DiaryBackups : public QObject {
     void dailyFinished(const ledgerleaf::BackupResult& result);
 
   private:
+    void copySlice();
+    // Stops a daily backup that is still copying and removes its partial folder.
+    void abandonCopy();
     void onDailyFinished(const BackupResult& result);
     void reportFailure(const std::string& error);
     BackupRequest request() const;
@@ -52,6 +60,10 @@ class DiaryBackups : public QObject {
     DeskServices& services_;
     DeskControls& c_;
     QTimer dayCheck_;
+    QTimer slices_;
+    bool copying_ = false;
+    BackupRequest daily_;
+    std::filesystem::path partial_;
     std::jthread worker_;
     double triedDay_ = -1;
     bool failureShown_ = false;

@@ -8,4 +8,8 @@ namespace ledgerleaf {
 // done or when the system keeps folder entries durable by itself (Windows); never throws.
 bool syncFolder(const std::filesystem::path& folder);
 
+// Makes the content of a file that was written without syncing durable. False when the file
+// cannot be opened or the system reports a failure; never throws.
+bool syncFile(const std::filesystem::path& file);
+
 }  // namespace ledgerleaf

@@ -25,9 +25,11 @@ std::optional<BackupEntry> newestReadableBackup(const std::filesystem::path& bac
 
 // Puts the backup in place of the pair at `tableFile` (which must be closed). The pair that is
 // there now, with its journals, is kept aside under the name "<file>.<asideWord>-<yyyymmdd-hhmmss>"
-// (`now`; "损坏" for a damaged pair), never deleted; the backup's files are written beside under
-// temporary names, synced and renamed into place. On failure what was renamed aside is put back
-// where possible and the text says what happened.
+// (`now`; "损坏" for a damaged pair), never deleted. The backup's files are first written beside
+// under temporary names ("<file>.partial") and synced, so a failure while copying leaves the
+// pair untouched; only then is the pair put aside and the copies renamed into place. On failure
+// what was renamed aside is put back where possible, no temporary file stays, and the text says
+// what happened.
 StoreResult restoreBackup(const BackupEntry& backup, const std::filesystem::path& tableFile,
                           double now, const std::string& asideWord = "损坏");
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <stop_token>
 #include <string>
 
@@ -30,10 +31,13 @@ struct [[nodiscard]] BackupResult {
 };
 
 // Copies the pair as it is at one moment into a new backup folder, while the diary may be open
-// and written by another connection (of this or another thread). Works with its own read
-// connection and SQLite's online backup of both files: the pages are copied in small steps,
+// (and written by another connection of another program). Works with its own read connection
+// and SQLite's online backup of both files (see PairCopy): the pages are copied in small steps,
 // each holding the read lock only briefly, and the last steps of both files run under one read
-// lock, so the two copies always belong together. Stored values are copied as they are: a
+// lock, so the two copies always belong together. Each change by another connection makes the
+// changed file start over, so under non-stop writing the copy ends up holding the writer off
+// for a whole file: a backup while the desk is writing is taken through the diary's own
+// connection instead (RecordFacility::begin_copy). Stored values are copied as they are: a
 // protected diary's backup is protected by the same password, nothing is decrypted.
 //
 // The copy is written into "<day>.partial", synced, compared with the newest backup (identical
@@ -45,6 +49,24 @@ struct [[nodiscard]] BackupResult {
 // Failures: the folder "备份" cannot be created or written, the diary cannot be read (missing,
 // damaged, locked longer than the busy timeout), the disk is full.
 BackupResult writeBackup(const BackupRequest& request, std::stop_token stop = {});
+
+// The same in parts, for a copy made elsewhere (through the diary's own connection, in slices
+// between the desk's saves):
+// - startPartialFolder makes "备份" when it is missing, removes partial folders left by a crash
+//   and makes the empty partial folder of the request's day; nothing on failure, with the
+//   text in `error`;
+// - the pair is then copied to backupTableFile(partial, baseName) and its companion beside;
+// - completeBackup syncs the copy, compares it with the newest backup, renames it to the
+//   backup's name and applies the rotation; on failure or a stop request the partial folder is
+//   removed. It only reads the diary's size, never the diary, so it may run on any thread;
+// - discardPartial removes a partial folder whose copy failed or was abandoned.
+std::optional<std::filesystem::path> startPartialFolder(const BackupRequest& request,
+                                                        std::string& error);
+std::filesystem::path backupTableFile(const std::filesystem::path& folder,
+                                      const std::string& baseName = "ledgerleaf");
+BackupResult completeBackup(const BackupRequest& request, const std::filesystem::path& partial,
+                            std::stop_token stop = {});
+void discardPartial(const std::filesystem::path& partial);
 
 // Whether a backup of the pair `baseName` is filed under this day.
 bool hasBackupOn(const std::filesystem::path& backupRoot, double day,

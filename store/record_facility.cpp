@@ -162,6 +162,28 @@ bool RecordFacility::close(const std::string& aliasOrName) {
     return true;
 }
 
+StoreResult RecordFacility::begin_copy(const fs::path& tableTarget) {
+    abandon_copy();
+    return current().table->beginCopy(tableTarget);
+}
+
+CopyProgress RecordFacility::continue_copy(std::chrono::microseconds budget, std::string* error) {
+    for (const auto& entry : open_)
+        if (entry->table->copying()) {
+            std::string text;
+            const CopyProgress progress = entry->table->continueCopy(budget, text);
+            if (error)
+                *error = text;
+            return progress;
+        }
+    return CopyProgress::Abandoned;
+}
+
+void RecordFacility::abandon_copy() {
+    for (const auto& entry : open_)
+        entry->table->abandonCopy();
+}
+
 void RecordFacility::close_all() {
     current_ = nullptr;
     open_.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "store/field_descriptor.h"
 #include "store/field_value.h"
 #include "store/kdf_params.h"
+#include "store/pair_copy.h"
 #include "store/store_result.h"
 
 namespace ledgerleaf {
@@ -121,6 +123,16 @@ class RecordFacility {
     // `progress`, when given, hears how many of the records are done, as it goes.
     StoreResult set_password(const std::string& password,
                              const std::function<void(int done, int total)>& progress = {});
+
+    // A copy of the current table's pair as it is at one moment, made through the table's own
+    // connection in short runs between other uses of the facility (a backup while the diary is
+    // being written): begin_copy into `tableTarget` (a new file; its companion beside), then
+    // continue_copy until it gives something other than More; the failure's text goes to
+    // `error`. One copy at a time. Closing the table, clearing it or setting its password
+    // abandons the copy (continue_copy then gives Abandoned). The targets are not synced.
+    StoreResult begin_copy(const std::filesystem::path& tableTarget);
+    CopyProgress continue_copy(std::chrono::microseconds budget, std::string* error = nullptr);
+    void abandon_copy();
 
     // Fast access for scans over the current table, from memory; they do not move the cursor.
     // field_index throws FatalError for an unknown field.

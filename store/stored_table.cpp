@@ -460,7 +460,33 @@ StoreResult StoredTable::append(const std::vector<FieldValue>& values) {
     return StoreResult::success();
 }
 
+StoreResult StoredTable::beginCopy(const fs::path& tableTarget) {
+    copy_.reset();
+    auto copy = std::make_unique<PairCopy>(db_, table_format::kCompanion, false);
+    if (!copy->start(tableTarget, companionPath(tableTarget)))
+        return StoreResult::failure(copy->error());
+    copy_ = std::move(copy);
+    return StoreResult::success();
+}
+
+CopyProgress StoredTable::continueCopy(std::chrono::microseconds budget, std::string& error) {
+    if (!copy_)
+        return CopyProgress::Abandoned;
+    const CopyProgress progress = copy_->run(budget);
+    if (progress != CopyProgress::More) {
+        error = copy_->error();
+        copy_.reset();
+    }
+    return progress;
+}
+
+void StoredTable::abandonCopy() {
+    copy_.reset();
+}
+
 void StoredTable::vacuum() {
+    // The files are rewritten as a whole: a copy in progress would have to start over.
+    abandonCopy();
     // Shrinks the files; the change itself is already committed, and with secure delete on no
     // old content remains in free pages, so a failure here loses nothing.
     db_.exec("VACUUM main");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "store/cipher_key.h"
 #include "store/field_descriptor.h"
 #include "store/kdf_params.h"
+#include "store/pair_copy.h"
 #include "store/sqlite_connection.h"
 #include "store/store_result.h"
 #include "store/table_format.h"
@@ -99,6 +101,16 @@ class StoredTable {
 
     const std::optional<ProtectionMeta>& protection() const { return protection_; }
 
+    // A copy of both files as they are at one moment into `tableTarget` and its companion beside
+    // (new files), made through this table's own connection in runs between other uses of the
+    // table (see PairCopy): changes made through the table meanwhile are carried into the copy.
+    // The targets are not synced. Clearing the table or setting its password abandons the copy
+    // (continueCopy then gives Abandoned), as does closing the table.
+    StoreResult beginCopy(const std::filesystem::path& tableTarget);
+    CopyProgress continueCopy(std::chrono::microseconds budget, std::string& error);
+    void abandonCopy();
+    bool copying() const { return copy_ != nullptr; }
+
   private:
     struct Cell {
         FieldValue value;                   // date-time and text fields
@@ -152,6 +164,9 @@ class StoredTable {
     // The remembered value of `field` when it is that of record `number`, else nothing.
     const RecentValue* recentFor(int number, int field) const;
     void forgetRecent() const { recent_.clear(); }
+
+    // Declared last, so that it is ended before the connection it reads from.
+    std::unique_ptr<PairCopy> copy_;
 };
 
 }  // namespace ledgerleaf

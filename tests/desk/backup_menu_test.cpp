@@ -138,6 +138,39 @@ TEST_F(BackupMenuTest, RestoreWithYesBacksUpTheDiaryReplacesItAndReloadsTheDay) 
     EXPECT_EQ(program.memoOnDisk(day(2011, 4, 10)), "备份里的今天！");
 }
 
+TEST_F(BackupMenuTest, ARestoredDiaryThatDoesNotOpenIsReportedAndNothingIsLost) {
+    // A backup whose files are sound but whose diary does not open: a day outside the
+    // calendar's range makes it damaged only once it is opened as the diary.
+    addDay(day(2011, 4, 3), "备份里的");
+    ASSERT_TRUE(program.db.find_day(day(2011, 4, 3)));
+    ASSERT_TRUE(program.facility.write(kFieldDate, FieldValue(-1.0e7)));
+    takeBackup(day(2011, 4, 5));
+    ASSERT_TRUE(program.facility.write(kFieldDate, FieldValue(day(2011, 4, 3))));
+    addDay(day(2011, 4, 8), "现在写的");
+    openMenuDesk();
+
+    program.dialogs.expectInput("1");
+    program.dialogs.expectMessage(MessageAnswer::Yes);
+    program.dialogs.expectMessage();
+    chooseRestore();
+    ASSERT_EQ(program.dialogs.shown().size(), 3u);
+    EXPECT_THAT(program.dialogs.shown()[2].text, HasSubstr("已从备份恢复，但日记未能打开（"));
+    EXPECT_TRUE(program.exit.ended());
+
+    // The diary that was replaced is kept aside whole (and went into a backup first).
+    const fs::path aside = program.dir.file("aside");
+    fs::create_directory(aside);
+    for (const auto& item : fs::directory_iterator(program.dir.path())) {
+        const std::string name = utf8FromPath(item.path().filename());
+        for (const char* file : {"ledgerleaf.edb", "ledgerleaf.edt"})
+            if (name.starts_with(std::string(file) + ".替换前-"))
+                fs::copy_file(item.path(), aside / file);
+    }
+    EXPECT_EQ(recordsIn(aside), 2);
+    ASSERT_THAT(backupNames(), ElementsAre("2011-04-10", "2011-04-05"));
+    EXPECT_EQ(recordsIn(root() / "2011-04-10"), 2);
+}
+
 TEST_F(BackupMenuTest, NoCancelOrAnUnknownNumberChangesNothing) {
     addDay(day(2011, 4, 3), "备份里的");
     takeBackup(day(2011, 4, 5));

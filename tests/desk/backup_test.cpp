@@ -76,6 +76,42 @@ TEST_F(BackupTest, DeskOpeningTakesTodaysBackupOnceAndTheDeskStaysUsable) {
     EXPECT_EQ(recordsIn(root() / "2011-04-11", std::nullopt), 2);
 }
 
+TEST_F(BackupTest, TypingWhileTheDailyBackupCopiesIsSavedAndTheBackupHoldsOneMomentWhole) {
+    // A picture that does not compress and is large enough that the copy takes many slices of
+    // the event loop, so that the keystrokes below fall between them.
+    Bytes picture(std::size_t{16} << 20);
+    std::uint32_t bits = 7;
+    for (auto& b : picture)
+        b = static_cast<std::uint8_t>((bits = bits * 1664525u + 1013904223u) >> 24);
+    addDay(day(2011, 4, 1), "大图", picture, "png");
+    addDay(day(2011, 4, 10), "今天：");
+    openDesk();
+    editor()->moveCursor(QTextCursor::End);
+    std::string typed = "今天：";
+    int whileBackingUp = 0;
+    for (int keys = 0; backupNames().empty() && keys < 1000; ++keys) {
+        if (fs::exists(root() / "2011-04-10.partial"))
+            ++whileBackingUp;
+        test::typeText(editor(), QStringLiteral("字"));
+        typed += "字";
+    }
+    waitForDaily([&] { return !backupNames().empty(); });
+    EXPECT_GT(whileBackingUp, 1);  // keystrokes came while the backup was being taken
+    // Every keystroke was saved.
+    EXPECT_EQ(program.memoOnDisk(day(2011, 4, 10)), typed);
+    // The backup opens (its two files belong together) and holds the diary as it was at one
+    // keystroke.
+    RecordFacility facility(root() / "2011-04-10", KdfParams{1, 8u << 10});
+    MemoDatabase backup(facility, root() / "2011-04-10");
+    ASSERT_TRUE(backup.db_open());
+    EXPECT_EQ(backup.record_count(), 2);
+    ASSERT_TRUE(backup.find_day(day(2011, 4, 10)));
+    const std::string held = backup.read_memo();
+    EXPECT_TRUE(held.starts_with("今天：") && typed.starts_with(held)) << held;
+    ASSERT_TRUE(backup.find_day(day(2011, 4, 1)));
+    EXPECT_EQ(backup.read_picture(), picture);
+}
+
 TEST_F(BackupTest, FailedDailyBackupIsShownInTheSaveStatusLabelUntilTheNextEdit) {
     test::writeFileBytes(root(), "a file where the backup folder should be");
     openDesk();

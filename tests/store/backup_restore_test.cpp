@@ -2,6 +2,8 @@
 // when the diary's password is set or changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "store/backup_folder.h"
 #include "store/backup_reseal.h"
 #include "store/backup_restore.h"
@@ -99,6 +101,31 @@ TEST_F(BackupRestoreTest, RestorePutsTheNewestReadableBackupInPlaceAndKeepsTheDa
     EXPECT_FALSE(fs::exists(d.dir.file("ledgerleaf.edb-journal")));
     // The backup itself is left as it was.
     EXPECT_EQ(recordsIn(newest, std::nullopt), 5);
+}
+
+TEST_F(BackupRestoreTest, ACopyThatFailsHalfWayLeavesTheDiaryInPlaceAndNoTemporaryFile) {
+    const fs::path only = backup(kToday);
+    addDays(1);
+    d.facility.close_all();
+    const std::string edb = readFileBytes(d.edb()), edt = readFileBytes(d.edt());
+    // The backup's table file copies, its companion cannot be read; a temporary copy is left
+    // from a restore that was cut off earlier.
+    fs::remove(only / "ledgerleaf.edt");
+    fs::create_directory(only / "ledgerleaf.edt");
+    writeFileBytes(d.dir.file("ledgerleaf.edb.partial"), "half a copy");
+
+    const StoreResult r = restoreBackup(BackupEntry{{kToday, 1}, only, 0}, d.edb(), kToday + 1);
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.error.find("无法从备份"), std::string::npos) << r.error;
+    // Nothing was put aside and nothing half-copied carries the diary's names.
+    EXPECT_EQ(readFileBytes(d.edb()), edb);
+    EXPECT_EQ(readFileBytes(d.edt()), edt);
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(d.dir.path()))
+        names.push_back(utf8FromPath(item.path().filename()));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ledgerleaf.edb", "ledgerleaf.edt", "备份"}));
+    EXPECT_EQ(recordsIn(d.dir.path(), std::nullopt), 4);
 }
 
 TEST_F(BackupRestoreTest, NoReadableBackupIsFoundWhenAllAreDamaged) {

@@ -108,10 +108,69 @@ TEST_F(BackupWriterTest, IdenticalContentIsKeptOnceAndAFurtherBackupTheSameDayGe
 }
 
 TEST_F(BackupWriterTest, BackupWhileTheDiaryIsWrittenHoldsOneStateOfBothFiles) {
+    // The program's backup while the diary is written: copied through the diary's own
+    // connection in short runs, with changes of both files (a new record in the .edb with its
+    // picture in the .edt, a memo rewritten in place) between the runs, as the desk's saves
+    // come between the slices of its event loop. Enough pictures that the copy takes many runs.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(d.db.add_day(46200 + i, "图", Bytes(120000, char(i)), "png"));
+    for (int round = 0; round < 3; ++round) {
+        const BackupRequest request{d.edb(), root(), kToday + round, "ledgerleaf", false};
+        std::string error;
+        const auto partial = startPartialFolder(request, error);
+        ASSERT_TRUE(partial) << error;
+        ASSERT_TRUE(d.facility.begin_copy(backupTableFile(*partial)));
+        int runs = 0;
+        CopyProgress progress;
+        while ((progress = d.facility.continue_copy(std::chrono::microseconds(300), &error)) ==
+               CopyProgress::More) {
+            ++runs;
+            ASSERT_TRUE(d.db.add_day(47000 + round * 1000 + runs, "并发写入",
+                                     Bytes(5000, char(runs)), "png"));
+            ASSERT_TRUE(d.db.find_day(46200 + runs % 40));
+            ASSERT_TRUE(d.db.write_field(kFieldMemo, "改写" + std::to_string(runs)));
+        }
+        ASSERT_EQ(progress, CopyProgress::Done) << error;
+        EXPECT_GT(runs, 3);  // the writes really came in the middle of the copy
+        const BackupResult result = completeBackup(request, *partial);
+        ASSERT_EQ(result.kind, BackupResult::Kind::Written) << result.error;
+        // The pair opens (the open checks that the records of the .edb and the values of the
+        // .edt belong together) and holds every change made while it was copied.
+        const auto copy = rowsIn(result.folder, std::nullopt);
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(*copy == rowsOf(d.db));
+    }
+}
+
+TEST_F(BackupWriterTest, ClosingOrClearingTheDiaryAbandonsItsCopy) {
+    Bytes picture(400000, 0);  // bytes that do not compress, so the copy takes many steps
+    std::uint32_t bits = 12345;
+    for (auto& b : picture)
+        b = static_cast<char>((bits = bits * 1664525u + 1013904223u) >> 24);
+    const fs::path target = d.dir.path() / "copy.edb";
+    for (const bool close : {false, true}) {
+        ASSERT_TRUE(d.db.add_day(46300, "图", picture, "png"));
+        fs::remove(target);
+        fs::remove(d.dir.path() / "copy.edt");
+        ASSERT_TRUE(d.facility.begin_copy(target));
+        EXPECT_EQ(d.facility.continue_copy(std::chrono::microseconds(1)), CopyProgress::More);
+        if (close)
+            d.facility.close_all();
+        else
+            ASSERT_TRUE(d.db.clear_all());
+        EXPECT_EQ(d.facility.continue_copy(std::chrono::microseconds(1)), CopyProgress::Abandoned);
+        // The abandoned copy holds no file open: it can be removed at once, also on Windows.
+        EXPECT_TRUE(deleteFile(target));
+        EXPECT_TRUE(deleteFile(d.dir.path() / "copy.edt"));
+    }
+}
+
+TEST_F(BackupWriterTest, BackupByItsOwnReaderWhileAnotherThreadWritesHoldsOneState) {
 #ifdef _WIN32
     // Windows' file locks let a writer that saves every 20 ms keep the backup's reader out
-    // until it gives up ("database is locked"); the backup then reports the failure and is
-    // taken again later. Copying through the diary's own connection would remove the contest.
+    // until it gives up ("database is locked"); the backup then reports the failure. The desk
+    // therefore copies through the diary's own connection (the test above); this reader of its
+    // own serves backups taken while nobody writes.
     GTEST_SKIP() << "a backup under non-stop writing is locked out on Windows";
 #endif
     // Enough pictures that the copy takes many steps, and a writer that keeps changing both
