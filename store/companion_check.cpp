@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <span>
+#include <thread>
 
 #include "store/cipher_key.h"
 #include "store/sqlite_connection.h"
@@ -17,9 +19,20 @@ namespace {
 
 // Values read per read transaction: a picture can be a few megabytes, so few at a time.
 constexpr int kValuesPerBatch = 32;
+// How long a read waits for a lock held by a writer, in steps that look at the stop request.
 constexpr int kBusyMilliseconds = 3000;
+constexpr int kBusyStepMilliseconds = 10;
 
 using Kind = CompanionCheckResult::Kind;
+
+// SQLite's busy handler: waits a step while a writer holds the pair, unless asked to stop.
+int waitUnlessStopped(void* stop, int attempts) {
+    if (static_cast<const std::stop_token*>(stop)->stop_requested() ||
+        attempts * kBusyStepMilliseconds >= kBusyMilliseconds)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kBusyStepMilliseconds));
+    return 1;
+}
 
 bool isDamage(int code) {
     const int primary = code & 0xff;
@@ -49,14 +62,16 @@ CompanionCheckResult checkCompanionValues(const std::filesystem::path& tableFile
                                           const CipherKey* key, std::stop_token stop) {
     CompanionCheckResult result;
     auto fail = [&](SqliteConnection& db) {
-        result.kind = isDamage(db.lastCode()) ? Kind::Damaged : Kind::Failed;
+        result.kind = stop.stop_requested()     ? Kind::Stopped
+                      : isDamage(db.lastCode()) ? Kind::Damaged
+                                                : Kind::Failed;
         result.error = db.lastError();
         return result;
     };
     SqliteConnection db;
     if (!db.open(tableFile, SqliteConnection::Mode::ReadOnly))
         return fail(db);
-    sqlite3_busy_timeout(db.handle(), kBusyMilliseconds);
+    sqlite3_busy_handler(db.handle(), waitUnlessStopped, &stop);
     if (!db.attach(companionPath(tableFile), table_format::kCompanion))
         return fail(db);
 
