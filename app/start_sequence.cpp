@@ -144,6 +144,7 @@ void StartSequence::open_desk() {
     DeskServices deskServices{services_.db,   services_.dialogs,    services_.clock,
                               services_.exit, services_.programDir, encryptedAtStart_};
     deskServices.dailyBackups = true;
+    deskServices.checkDiary = true;
     deskServices.makeSpreadsheet = services_.makeSpreadsheet;
     desk_ = std::make_unique<DeskWindow>(deskServices);
     if (services_.exit.ended())

@@ -13,6 +13,7 @@ class Clock;
 class ProgramExit;
 class FontDialog;
 class DiaryBackups;
+class DiaryCheck;
 
 // What the desk is given by the start sequence: the memo database (open and current), the
 // boxes, the clock, the way to end the program, and the program directory.
@@ -43,6 +44,11 @@ struct DeskServices {
     // Whether the desk takes the daily backup once it is open. The program turns it on; tests
     // of other behaviours leave it off, so no backup reads the diary beside them.
     bool dailyBackups = false;
+    // The check of every memo and picture once the desk is open; set by the desk window.
+    DiaryCheck* diaryCheck = nullptr;
+    // Whether the desk starts that check once it is open. The program turns it on; tests of
+    // other behaviours leave it off.
+    bool checkDiary = false;
 };
 
 }  // namespace ledgerleaf

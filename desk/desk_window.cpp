@@ -22,6 +22,7 @@
 #include "desk/desk_font.h"
 #include "desk/desk_placement.h"
 #include "desk/diary_backups.h"
+#include "desk/diary_check.h"
 #include "desk/export_actions.h"
 #include "desk/memo_panel.h"
 #include "desk/memo_saver.h"
@@ -146,6 +147,8 @@ bool DeskWindow::afterSave(const std::function<void()>& handler) {
 void DeskWindow::connectBehaviours() {
     backups_ = std::make_unique<DiaryBackups>(services_, controls_);
     services_.backups = backups_.get();
+    check_ = std::make_unique<DiaryCheck>(services_);
+    services_.diaryCheck = check_.get();
     monthList_ = std::make_unique<MonthList>(controls_, services_, state_);
     dayLoader_ = std::make_unique<DayLoader>(controls_, services_, state_, *monthList_,
                                              [this](int w) { set_panel_width(w); });
@@ -353,6 +356,9 @@ void DeskWindow::setUp() {
         // Today's backup, once the desk is open and showing.
         if (services_.dailyBackups)
             backups_->startDailyBackups();
+        // Every memo and picture against its fingerprint, beside the open desk.
+        if (services_.checkDiary)
+            check_->start();
     });
 }
 

@@ -24,6 +24,7 @@ class DayEntries;
 class SameDayActions;
 class SearchHighlight;
 class DiaryBackups;
+class DiaryCheck;
 class MemoSaver;
 class MonthList;
 class PasswordFlows;
@@ -72,6 +73,7 @@ class DeskWindow : public QWidget {
     const SearchHighlight& searchHighlight() const { return *searchHighlight_; }
     SameDayActions& sameDay() { return *sameDay_; }
     BackupMenu& backupMenu() { return *backupMenu_; }
+    DiaryCheck& diaryCheck() { return *check_; }
 
   private:
     void buildControls();
@@ -93,6 +95,7 @@ class DeskWindow : public QWidget {
     QRegion shape_;
     QHash<QWidget*, ClickRelay*> relays_;
     std::unique_ptr<DiaryBackups> backups_;
+    std::unique_ptr<DiaryCheck> check_;
     std::unique_ptr<MonthList> monthList_;
     std::unique_ptr<DayLoader> dayLoader_;
     std::unique_ptr<MemoSaver> memoSaver_;

@@ -7,6 +7,7 @@
 #include "desk/desk_controls.h"
 #include "desk/desk_services.h"
 #include "desk/desk_texts.h"
+#include "desk/diary_check.h"
 #include "platform/clock.h"
 #include "store/backup_folder.h"
 #include "store/memo_database.h"
@@ -123,12 +124,15 @@ void DiaryBackups::abandonCopy() {
 }
 
 void DiaryBackups::waitIdle() {
+    if (services_.diaryCheck)
+        services_.diaryCheck->stop();
     if (worker_.joinable())
         worker_.join();
 }
 
 void DiaryBackups::onDailyFinished(const BackupResult& result) {
-    waitIdle();
+    if (worker_.joinable())
+        worker_.join();
     if (result.kind == BackupResult::Kind::Failed)
         reportFailure(result.error);
     emit dailyFinished(result);

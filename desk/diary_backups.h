@@ -37,7 +37,9 @@ class DiaryBackups : public QObject {
     // A backup right now (before the hidden clear, before setting or removing a password);
     // waits for a daily backup that is running first. Never rotates away what it just wrote.
     BackupResult backupNow();
-    // Waits for the daily backup's worker, if one runs.
+    // Waits for the daily backup's worker, if one runs, and stops the check of the diary's
+    // values (DiaryCheck): called before anything replaces, re-seals or clears the diary, so
+    // that nothing else reads it meanwhile.
     void waitIdle();
     bool running() const { return copying_ || worker_.joinable(); }
 

@@ -32,22 +32,6 @@ bool sodiumReady() {
 
 }  // namespace
 
-ValueDigest plainDigest(const std::uint8_t* data, std::size_t size) {
-    // Poly1305 under a fixed, public key: a polynomial hash that libsodium computes at a few
-    // gigabytes a second, so every value can be checked each time it is read. Two different
-    // values of up to L bytes collide with a chance below L / 2^102; the key only has to be
-    // independent of the damage, not secret.
-    static constexpr std::uint8_t kKey[crypto_onetimeauth_KEYBYTES] = {
-        0x6c, 0x65, 0x64, 0x67, 0x65, 0x72, 0x6c, 0x65, 0x61, 0x66, 0x20,
-        0x76, 0x61, 0x6c, 0x75, 0x65, 0x20, 0x63, 0x68, 0x65, 0x63, 0x6b,
-        0x20, 0x6b, 0x65, 0x79, 0x2c, 0x20, 0x70, 0x6c, 0x61, 0x69};
-    static const bool ready = sodiumReady();  // picks the fastest implementation, once
-    (void)ready;
-    ValueDigest out{};
-    crypto_onetimeauth(out.data(), data, size, kKey);
-    return out;
-}
-
 CipherKey::CipherKey() {
     memory_ = static_cast<std::uint8_t*>(sodium_malloc(2 * kKeySize));
     if (!memory_)
@@ -57,6 +41,12 @@ CipherKey::CipherKey() {
 CipherKey::~CipherKey() {
     // sodium_free wipes the memory before releasing it.
     sodium_free(memory_);
+}
+
+std::unique_ptr<CipherKey> CipherKey::copy() const {
+    std::unique_ptr<CipherKey> key(new CipherKey());
+    std::memcpy(key->memory_, memory_, 2 * kKeySize);
+    return key;
 }
 
 bool CipherKey::paramsAcceptable(const KdfParams& params) {

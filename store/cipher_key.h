@@ -9,17 +9,9 @@
 
 #include "store/field_value.h"
 #include "store/kdf_params.h"
+#include "store/plain_digest.h"
 
 namespace ledgerleaf {
-
-// A fingerprint of a stored value, kept in memory so that writing an unchanged value is
-// recognised without reading the stored bytes.
-using ValueDigest = std::array<std::uint8_t, 32>;
-
-// The unkeyed fingerprint used by unprotected tables: a fast 128-bit hash, cheap enough to check
-// every value each time it is read. It guards against accidental change (damage, a torn
-// write), not against someone who edits the file: an unprotected pair is plain SQLite anyway.
-ValueDigest plainDigest(const std::uint8_t* data, std::size_t size);
 
 // The key of a protected table, derived from the password with Argon2id. It lives in guarded
 // memory (sodium_malloc) and is wiped when the object goes away.
@@ -41,6 +33,9 @@ class CipherKey {
     static void wipe(Bytes& bytes);
 
     ~CipherKey();
+    // Another key object with the same keys, for a worker thread that reads the table beside
+    // this one's owner.
+    std::unique_ptr<CipherKey> copy() const;
     CipherKey(const CipherKey&) = delete;
     CipherKey& operator=(const CipherKey&) = delete;
 

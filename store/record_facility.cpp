@@ -349,4 +349,12 @@ void RecordFacility::scan_text(const std::string& field,
     t.table->scanText(requireField(t, field), visit);
 }
 
+std::filesystem::path RecordFacility::current_path() {
+    return current().table->path();
+}
+
+std::unique_ptr<CipherKey> RecordFacility::current_key_copy() {
+    return current().table->keyCopy();
+}
+
 }  // namespace ledgerleaf

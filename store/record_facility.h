@@ -18,6 +18,7 @@
 
 namespace ledgerleaf {
 
+class CipherKey;
 class StoredTable;
 
 // The record-database facility: typed tables in file pairs (NAME.edb with the field list and
@@ -148,6 +149,10 @@ class RecordFacility {
     // text lives until `visit` returns; `visit` must not change the table.
     void scan_text(const std::string& field,
                    const std::function<void(int number, std::string_view text)>& visit);
+    // The pair of the current table and a copy of its key (nothing when it is unprotected),
+    // for a worker that checks its stored values beside it (see checkCompanionValues).
+    std::filesystem::path current_path();
+    std::unique_ptr<CipherKey> current_key_copy();
 
   private:
     struct OpenTable;

@@ -57,6 +57,9 @@ class StoredTable {
     int fieldIndex(std::string_view name) const;
     int recordCount() const { return count_; }
     bool isProtected() const { return key_ != nullptr; }
+    // A copy of the key of a protected table (nothing for an unprotected one), for a worker
+    // that checks the stored values with a connection of its own.
+    std::unique_ptr<CipherKey> keyCopy() const { return key_ ? key_->copy() : nullptr; }
 
     // A date-time or text value, from memory.
     const FieldValue& fixedValue(int number, int field) const;

@@ -1,7 +1,9 @@
 #include "store/v2_upgrade.h"
 
 #include <string>
+#include <system_error>
 
+#include "core/date_time.h"
 #include "core/utf8_path.h"
 #include "platform/dialogs.h"
 #include "platform/fatal_error.h"
@@ -9,6 +11,8 @@
 #include "platform/program_exit.h"
 #include "store/memo_database.h"
 #include "store/record_facility.h"
+#include "store/stored_table.h"
+#include "store/table_format.h"
 
 namespace ledgerleaf {
 
@@ -20,6 +24,8 @@ constexpr const char* kOldFile = "memo.edb";
 constexpr const char* kOldCompanion = "memo.edt";
 constexpr const char* kOldBackup = "ledgerleaf.edb.v2.bak";
 constexpr const char* kOldCompanionBackup = "ledgerleaf.edt.v2.bak";
+// Where an old diary of an older storage format is copied to be opened (see below).
+constexpr const char* kWorkFolder = "ledgerleaf-v2-upgrade";
 
 constexpr const char* kNewAlias = "new";
 constexpr const char* kOldAlias = "old";
@@ -42,6 +48,23 @@ constexpr const char* kNewDiaryFailedAdvice =
     "），升级没有进行，程序将退出。\r\n"
     "原来的数据库没有改动，下次启动时仍可升级。请检查程序所在的文件夹是否可以写入"
     "（例如U盘是否有写保护、文件夹是否只读、磁盘是否已满）。";
+
+// Whether opening the pair would bring it to the current storage format first, which writes
+// into it. A pair whose meta cannot be read is left to the open, which reports it.
+// A 日期 as the new diary stores it: the day alone, clamped into the calendar's range. The
+// whole program finds a day's record by its date part, so an old record that kept a time of
+// day would never be shown again for its day. Other types go through unchanged (and make
+// the write fail).
+FieldValue wholeDay(FieldValue value) {
+    if (const auto* day = std::get_if<double>(&value))
+        return datePart(*day);
+    return value;
+}
+
+bool storedInOlderFormat(const std::filesystem::path& tableFile) {
+    TableMeta meta;
+    return StoredTable::probe(tableFile, meta) && meta.version < table_format::kVersion;
+}
 
 }  // namespace
 
@@ -85,18 +108,34 @@ void V2Upgrade::upgrade_v2_database() {
         return;
     }
 
+    // The old pair becomes the backup and must stay exactly as it was, but a pair of an older
+    // storage format is converted where it lies when it is opened. Such a pair is opened from
+    // a copy, named as the original so that it is still the database "memo".
+    std::string openPath = oldPath;
+    if (storedInOlderFormat(file(kOldFile))) {
+        const std::string copied = copyOldPairToWorkFolder();
+        if (!copied.empty()) {
+            abandon_new_database();
+            dialogs_.message(kNewDiaryFailed + copied + kNewDiaryFailedAdvice, kAttention);
+            exit_.end(0);
+            return;
+        }
+        openPath = utf8FromPath(workFolder() / pathFromUtf8(kOldFile));
+    }
+
     if (facility_.is_encrypted(oldPath)) {
         // Cancel leaves the password empty, which no protected table accepts.
         const std::string password =
             dialogs_.input(kPasswordPrompt, kPasswordTitle).value_or(std::string());
-        if (!facility_.open(oldPath, kOldAlias, password)) {
+        if (!facility_.open(openPath, kOldAlias, password)) {
             dialogs_.message(kWrongPassword, kAttention);
             abandon_new_database();
             exit_.end(0);
             return;
         }
-    } else if (!facility_.open(oldPath, kOldAlias)) {
+    } else if (!facility_.open(openPath, kOldAlias)) {
         // The start goes on with the new, empty diary, which stays open under "new".
+        removeWorkFolder();
         dialogs_.message(kOldOpenFailed, kAttention);
         facility_.set_current(kMemoDatabaseName);
         return;
@@ -117,6 +156,7 @@ void V2Upgrade::upgrade_v2_database() {
         return;
     }
     facility_.close_all();
+    removeWorkFolder();
 
     const bool tableMoved = renameNoReplace(file(kOldFile), file(kOldBackup));
     const bool companionMoved =
@@ -136,7 +176,7 @@ bool V2Upgrade::copy_records() {
             return false;
         if (!facility_.set_current(kOldName))
             return false;
-        if (!facility_.write_field_of(kFieldDate, kNewAlias, facility_.read(kFieldDate)))
+        if (!facility_.write_field_of(kFieldDate, kNewAlias, wholeDay(facility_.read(kFieldDate))))
             return false;
         if (!facility_.write_field_of(kFieldMemo, kNewAlias, facility_.read(kFieldMemo)))
             return false;
@@ -145,8 +185,32 @@ bool V2Upgrade::copy_records() {
     return true;
 }
 
+std::filesystem::path V2Upgrade::workFolder() const {
+    return programDir_ / pathFromUtf8(kWorkFolder);
+}
+
+std::string V2Upgrade::copyOldPairToWorkFolder() const {
+    std::error_code ec;
+    const std::filesystem::path work = workFolder();
+    std::filesystem::remove_all(work, ec);  // left by an upgrade that was cut short
+    if (ec || !createFolder(work))
+        return "无法建立临时文件夹“" + std::string(kWorkFolder) + "”";
+    for (const char* name : {kOldFile, kOldCompanion}) {
+        std::filesystem::copy_file(file(name), work / pathFromUtf8(name), ec);
+        if (ec)
+            return "无法复制“" + std::string(name) + "”";
+    }
+    return std::string();
+}
+
+void V2Upgrade::removeWorkFolder() const {
+    std::error_code ec;
+    std::filesystem::remove_all(workFolder(), ec);
+}
+
 void V2Upgrade::abandon_new_database() {
     facility_.close_all();
+    removeWorkFolder();
     // The table file first: without it the next start makes the offer again, even if the
     // companion could not be deleted.
     deleteFile(file(kNewFile));

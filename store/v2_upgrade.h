@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace ledgerleaf {
 
@@ -12,7 +13,7 @@ class RecordFacility;
 // The database check at start, with the offer to convert a diary of the previous version:
 // `memo.edb` / `memo.edt` in the program directory, a table with the fields 日期 (date-time) and
 // 备忘 (memo text) and possibly others, possibly password-protected. On consent every record is
-// copied, in order, into a new unprotected memo database (`ledgerleaf.edb` / `ledgerleaf.edt`)
+// copied, in order, into a new unprotected memo database (each 日期 cut to its day) (`ledgerleaf.edb` / `ledgerleaf.edt`)
 // and the old pair is kept under the names `ledgerleaf.edb.v2.bak` / `ledgerleaf.edt.v2.bak`.
 //
 // While the conversion runs the new diary is open under the alias "new" (name "ledgerleaf") and
@@ -20,7 +21,9 @@ class RecordFacility;
 // is only renamed after a complete copy.
 //
 // Some outcomes end the program through ProgramExit with exit code 0 (the boxes are shown and
-// the databases closed first); the caller checks ProgramExit::ended() afterwards. A wrong or
+// the databases closed first); the caller checks ProgramExit::ended() afterwards. An old pair
+// of an older storage format of the facility is opened from a copy in a work folder (opening
+// converts it), so that the pair kept as the backup is the user's, byte for byte. A wrong or
 // cancelled password of a protected old diary, a copy that could not be written and a new diary
 // that could not be created or opened (said in a box of its own) all delete the half-made new
 // pair before the end, so the old diary is offered again at the next start. An old table that lacks
@@ -49,6 +52,12 @@ class V2Upgrade {
     // before the conversion began.
     void abandon_new_database();
     std::filesystem::path file(const char* name) const;
+    // The folder in the program directory where an old pair of an older storage format is
+    // copied, so that opening it (which converts it) leaves the original untouched.
+    std::filesystem::path workFolder() const;
+    // Copies memo.edb and memo.edt into the work folder; the empty text, or what went wrong.
+    std::string copyOldPairToWorkFolder() const;
+    void removeWorkFolder() const;
 
     RecordFacility& facility_;
     MemoDatabase& db_;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 #include "core/date_time.h"
 #include "platform/fatal_error.h"
+#include "store/table_format.h"
 #include "store_fixture.h"
 
 namespace ledgerleaf::test {
@@ -90,6 +92,50 @@ TEST_F(MemoDatabaseTest, DatesOutsideTheRangeCompareAsTheBounds) {
     EXPECT_EQ(f.db.read_memo(), "far past");
     ASSERT_TRUE(f.db.find_day(kLastDay + 1e9));
     EXPECT_EQ(f.db.read_memo(), "far future");
+}
+
+// What a stored 日期 may be when the diary opens. A time of day is sound: a diary converted
+// from the previous version by earlier builds keeps the times its old records had. Anything
+// outside the calendar's range, or not a number of days at all, is a damaged diary.
+TEST_F(MemoDatabaseTest, StoredDatesAreJudgedWhenTheDiaryOpens) {
+    struct Case {
+        const char* name;
+        double stored;
+        bool sound;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"whole day", kApril10, true},
+        {"time of day", kApril10 + 0.75, true},
+        {"first day", kFirstDay, true},
+        {"last second of the last day", kLastDay + 86399.0 / 86400, true},
+        {"before the first day", kFirstDay - 1, false},
+        {"after the last day", kLastDay + 1, false},
+        {"infinite", inf, false},
+        {"minus infinite", -inf, false},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiaryFixture d;
+        ASSERT_TRUE(d.db.db_create());
+        ASSERT_TRUE(d.db.db_open());
+        ASSERT_TRUE(d.db.add_day(kApril10 - 1, "前一天", {}));
+        ASSERT_TRUE(d.db.add_day(kApril10, "这一天", {}));
+        ASSERT_TRUE(d.facility.write(kFieldDate, c.stored));
+        d.facility.close_all();
+
+        const StoreResult opened = d.db.open();
+        EXPECT_EQ(opened.ok, c.sound) << opened.error;
+        if (!c.sound) {
+            EXPECT_EQ(opened.error, open_error::kDamaged);
+            EXPECT_FALSE(d.facility.has_current());
+            continue;
+        }
+        d.db.go_to_record(2);
+        EXPECT_EQ(d.db.read_date(), c.stored);
+        EXPECT_EQ(d.db.read_memo(), "这一天");
+    }
 }
 
 TEST_F(MemoDatabaseTest, ForEachRecordVisitsInRecordOrderWithTheCursorOnEach) {

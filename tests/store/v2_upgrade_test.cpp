@@ -7,6 +7,7 @@
 #include <optional>
 #include <tuple>
 
+#include "core/date_time.h"
 #include "fault_vfs.h"
 #include "platform/fatal_error.h"
 #include "platform/program_exit.h"
@@ -57,7 +58,7 @@ std::vector<FieldDescriptor> oldFields() {
 
 const std::vector<OldRecord> kOldDiary = {
     {40643.0, "第一天\r\n第二行"},
-    {40644.75, "带时间的一天"},  // 18:00 stays
+    {40644.75, "带时间的一天"},  // 18:00 is cut off: the new diary keeps days
     {40650.0, ""},               // an empty memo is copied too
     {40640.0, "更早的一天，排在后面"},
 };
@@ -108,7 +109,7 @@ class V2UpgradeTest : public ::testing::Test {
     static std::vector<Row> rowsOf(const std::vector<OldRecord>& records) {
         std::vector<Row> rows;
         for (const auto& r : records)
-            rows.emplace_back(r.date, r.memo, Bytes{}, std::string());
+            rows.emplace_back(datePart(r.date), r.memo, Bytes{}, std::string());
         return rows;
     }
 
@@ -329,6 +330,31 @@ TEST_F(V2UpgradeTest, UnreadableOldDiaryLeavesTheNewEmptyDiaryOpenAndTheStartGoe
     facility.close_all();
     EXPECT_EQ(newDiary(), (std::vector<Row>{{40643.0, "新的一天", Bytes{}, ""}}));
     expectOldPairUnchanged("memo.edb", "memo.edt");
+}
+
+// An old diary written in the first storage format of the facility (the fixture of the format
+// conversion tests, written by the build of commit 24a11a9): opening it converts it, so the
+// upgrade opens a copy; the backup is the user's pair byte for byte and the copy goes away.
+TEST_F(V2UpgradeTest, OldDiaryOfAnOlderStorageFormatIsConvertedFromACopy) {
+    const fs::path fixture = fs::path(LEDGERLEAF_STORE_FIXTURES) / "format1" / "plain";
+    fs::copy_file(fixture / "ledgerleaf.edb", dir.file("memo.edb"));
+    fs::copy_file(fixture / "ledgerleaf.edt", dir.file("memo.edt"));
+    oldTable = readFileBytes(dir.file("memo.edb"));
+    oldCompanion = readFileBytes(dir.file("memo.edt"));
+    dialogs.expectMessage(MessageAnswer::Yes);
+    dialogs.expectMessage();
+
+    EXPECT_TRUE(check());
+
+    EXPECT_EQ(dialogs.shown(), (std::vector<ShownBox>{offerBox(), okBox(kUpgraded)}));
+    EXPECT_FALSE(exit.ended());
+    EXPECT_EQ(newDiary(),
+              (std::vector<Row>{{45000.0, "第一天：下雨。", Bytes{}, ""},
+                                {45001.0, "", Bytes{}, ""},
+                                {45003.0, "第三天，去了图书馆。\n第二行", Bytes{}, ""}}));
+    EXPECT_THAT(filesInDir(), ElementsAre("ledgerleaf.edb", "ledgerleaf.edb.v2.bak",
+                                          "ledgerleaf.edt", "ledgerleaf.edt.v2.bak"));
+    expectOldPairUnchanged("ledgerleaf.edb.v2.bak", "ledgerleaf.edt.v2.bak");
 }
 
 TEST_F(V2UpgradeTest, OldDiaryWithoutItsCompanionCannotBeOpened) {
