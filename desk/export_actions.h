@@ -1,8 +1,8 @@
 #pragma once
 
+#include "desk/export_flow.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "platform/widgets/progress_window.h"
-#include "search/spreadsheet_export.h"
 
 namespace ledgerleaf {
 
@@ -29,7 +29,7 @@ class ExportActions {
     QWidget& window_;
     SearchPanel& search_;
     ProgressWindow progress_;
-    SpreadsheetExport export_;
+    ExportFlow export_;
 };
 
 }  // namespace ledgerleaf
