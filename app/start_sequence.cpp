@@ -8,6 +8,7 @@
 #include "app/cover_window.h"
 #include "app/damaged_diary_restore.h"
 #include "app/old_diary_backup.h"
+#include "app/old_diary_upgrade.h"
 #include "desk/bookend_bar.h"
 #include "desk/desk_window.h"
 #include "platform/clock.h"
@@ -18,7 +19,6 @@
 #include "store/memo_database.h"
 #include "store/record_facility.h"
 #include "store/table_format.h"
-#include "store/v2_upgrade.h"
 
 namespace ledgerleaf {
 
@@ -60,9 +60,8 @@ StartSequence::~StartSequence() = default;
 
 bool StartSequence::check_or_upgrade_database() {
     backupOldDiaryBeforeUpgrade(services_);
-    V2Upgrade upgrade(services_.facility, services_.db, services_.dialogs, services_.exit,
-                      services_.programDir);
-    return upgrade.check_or_upgrade_database();
+    return checkOrUpgradeOldDiary(services_.facility, services_.db, services_.dialogs,
+                                  services_.exit, services_.programDir);
 }
 
 void StartSequence::run() {

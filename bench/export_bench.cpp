@@ -20,12 +20,12 @@
 #include "bench/synthetic_diary.h"
 #include "core/date_time.h"
 #include "core/utf8_path.h"
+#include "desk/export_flow.h"
 #include "platform/file_batch.h"
 #include "platform/program_exit.h"
 #include "platform/scripted_clock.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/spreadsheet/xlsx_spreadsheet.h"
-#include "search/spreadsheet_export.h"
 #include "store/memo_database.h"
 #include "store/record_facility.h"
 
@@ -77,7 +77,7 @@ struct ExportRun {
     ScriptedDialogs dialogs;
     ScriptedClock clock;
     ScriptedProgramExit exit;
-    SpreadsheetExport exporter;
+    ExportFlow exporter;
 };
 
 void reportDiary(benchmark::State& state, bool locked) {

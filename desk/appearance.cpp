@@ -1,15 +1,14 @@
 #include "desk/appearance.h"
 
-#include <QPlainTextEdit>
+#include <QFont>
 #include <cstdlib>
 
 #include "core/date_time.h"
-#include "desk/desk_controls.h"
 #include "desk/desk_services.h"
+#include "desk/memo_panel.h"
 #include "platform/dialogs.h"
 #include "platform/font_dialog.h"
 #include "platform/ini_file.h"
-#include "platform/widgets/colour_picker.h"
 #include "platform/widgets/colour_value.h"
 
 namespace ledgerleaf {
@@ -42,13 +41,13 @@ FontChoice readFont(const IniFile& ini) {
 
 }  // namespace
 
-Appearance::Appearance(DeskControls& controls, DeskServices& services, FontDialog& fontDialog)
-    : c_(controls), services_(services), fontDialog_(fontDialog) {}
+Appearance::Appearance(MemoPanel& memo, DeskServices& services, FontDialog& fontDialog)
+    : memo_(memo), services_(services), fontDialog_(fontDialog) {}
 
 namespace {
 
-void applyFont(QPlainTextEdit* editor, const FontChoice& f) {
-    QFont font = editor->font();
+void applyFont(MemoPanel& memo, const FontChoice& f) {
+    QFont font = memo.editorFont();
     // An empty name or a size of 0 leaves the platform's defaults.
     if (!f.name.empty())
         font.setFamily(QString::fromStdString(f.name));
@@ -58,18 +57,14 @@ void applyFont(QPlainTextEdit* editor, const FontChoice& f) {
     font.setItalic(f.italic);
     font.setUnderline(f.underline);
     font.setStrikeOut(f.strikeOut);
-    editor->setFont(font);
-    QPalette pal = editor->palette();
-    pal.setColor(QPalette::Text, colourFromValue(f.colour));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, colourFromValue(f.colour));
-    editor->setPalette(pal);
+    memo.setEditorFont(font, colourFromValue(f.colour));
 }
 
-FontChoice currentFont(const QPlainTextEdit* editor) {
-    const QFont font = editor->font();
+FontChoice currentFont(const MemoPanel& memo) {
+    const QFont font = memo.editorFont();
     return FontChoice{font.family().toStdString(),
                       font.pointSize(),
-                      colourValue(editor->palette().color(QPalette::Text)),
+                      colourValue(memo.textColour()),
                       font.bold(),
                       font.italic(),
                       font.underline(),
@@ -77,14 +72,6 @@ FontChoice currentFont(const QPlainTextEdit* editor) {
 }
 
 }  // namespace
-
-void Appearance::setEditorBackground(const QColor& colour) {
-    QPalette pal = c_.memoEditor->palette();
-    pal.setColor(QPalette::Base, colour);
-    // The selection stays hidden while the editor has no focus.
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, colour);
-    c_.memoEditor->setPalette(pal);
-}
 
 void Appearance::reportWriteFailure() {
     services_.dialogs.message(kWriteFailed, kAttention);
@@ -95,22 +82,22 @@ void Appearance::load_appearance() {
     const IniFile ini(settingsFile_);
     if (!ini.exists())
         return;
-    applyFont(c_.memoEditor, readFont(ini));
+    applyFont(memo_, readFont(ini));
     const std::string background = ini.read(kBackgroundSection, kBackgroundKey);
-    setEditorBackground(
+    memo_.setBackground(
         colourFromValue(background.empty() ? kWhite : std::uint32_t(numberFrom(background))));
 }
 
 void Appearance::chooseFont() {
     IniFile ini(settingsFile_);
-    FontChoice preset = currentFont(c_.memoEditor);
+    FontChoice preset = currentFont(memo_);
     if (ini.exists()) {
         preset = readFont(ini);
-        c_.colourPicker->setColour(colourFromValue(
+        memo_.showPickerColour(colourFromValue(
             std::uint32_t(numberFrom(ini.read(kBackgroundSection, kBackgroundKey)))));
     }
     const FontChoice chosen = fontDialog_.choose(preset);
-    applyFont(c_.memoEditor, chosen);
+    applyFont(memo_, chosen);
     // One write of the file for the whole section: a failure leaves the old font, never a mix.
     const bool written = ini.write(kFontSection, {{"字体名称", chosen.name},
                                                   {"字体大小", numberText(chosen.size)},
@@ -124,7 +111,7 @@ void Appearance::chooseFont() {
 }
 
 void Appearance::colourChosen(const QColor& colour) {
-    setEditorBackground(colour);
+    memo_.setBackground(colour);
     IniFile ini(settingsFile_);
     if (!ini.write(kBackgroundSection, kBackgroundKey, numberText(colourValue(colour))))
         reportWriteFailure();

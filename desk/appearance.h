@@ -6,7 +6,7 @@
 
 namespace ledgerleaf {
 
-struct DeskControls;
+class MemoPanel;
 struct DeskServices;
 class FontDialog;
 
@@ -14,7 +14,7 @@ class FontDialog;
 // picker, applied at once and remembered in config.ini in the program directory.
 class Appearance {
   public:
-    Appearance(DeskControls& controls, DeskServices& services, FontDialog& fontDialog);
+    Appearance(MemoPanel& memo, DeskServices& services, FontDialog& fontDialog);
 
     // Desk set-up: applies the remembered font and background colour, when there is a file.
     void load_appearance();
@@ -26,10 +26,9 @@ class Appearance {
     const std::filesystem::path& settingsFile() const { return settingsFile_; }
 
   private:
-    void setEditorBackground(const QColor& colour);
     void reportWriteFailure();
 
-    DeskControls& c_;
+    MemoPanel& memo_;
     DeskServices& services_;
     FontDialog& fontDialog_;
     std::filesystem::path settingsFile_;

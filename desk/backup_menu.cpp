@@ -1,11 +1,9 @@
 #include "desk/backup_menu.h"
 
-#include <QLabel>
 #include <cstdio>
 
 #include "core/date_time.h"
 #include "core/utf8_path.h"
-#include "desk/desk_controls.h"
 #include "desk/desk_services.h"
 #include "desk/diary_backups.h"
 #include "platform/clock.h"
@@ -61,17 +59,13 @@ std::optional<int> parseNumber(const std::string& typed, int count) {
 
 }  // namespace
 
-BackupMenu::BackupMenu(DeskControls& controls, DeskServices& services,
-                       std::function<void()> reloadDesk)
-    : QObject(controls.window),
-      c_(controls),
-      services_(services),
-      reloadDesk_(std::move(reloadDesk)) {}
+BackupMenu::BackupMenu(QWidget& window, DeskServices& services, std::function<void()> reloadDesk)
+    : QObject(&window), window_(window), services_(services), reloadDesk_(std::move(reloadDesk)) {}
 
 void BackupMenu::showMenu(QPoint globalPos) {
     if (menu_)
         menu_->close();
-    auto* menu = new QMenu(c_.window);
+    auto* menu = new QMenu(&window_);
     menu->setObjectName(QStringLiteral("备份菜单"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("打开备份文件夹"), this, [this] { emit openFolderChosen(); });

@@ -7,7 +7,6 @@
 
 namespace ledgerleaf {
 
-struct DeskControls;
 struct DeskServices;
 
 // The desk skin's right-click menu: "打开备份文件夹" shows the backup folder in the file
@@ -18,7 +17,7 @@ struct DeskServices;
 class BackupMenu : public QObject {
     Q_OBJECT
   public:
-    BackupMenu(DeskControls& controls, DeskServices& services, std::function<void()> reloadDesk);
+    BackupMenu(QWidget& window, DeskServices& services, std::function<void()> reloadDesk);
 
     // A right-click on the skin: shows the menu at that place.
     void showMenu(QPoint globalPos);
@@ -32,7 +31,7 @@ class BackupMenu : public QObject {
     void restoreChosen();
 
   private:
-    DeskControls& c_;
+    QWidget& window_;
     DeskServices& services_;
     std::function<void()> reloadDesk_;
     QPointer<QMenu> menu_;

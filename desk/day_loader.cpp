@@ -1,64 +1,51 @@
 #include "desk/day_loader.h"
 
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QSignalBlocker>
+#include <QString>
 
 #include "core/date_time.h"
-#include "desk/desk_controls.h"
+#include "desk/calendar_panel.h"
 #include "desk/desk_services.h"
 #include "desk/desk_state.h"
-#include "desk/desk_window.h"
+#include "desk/memo_panel.h"
 #include "desk/month_list.h"
 #include "desk/picture_bytes.h"
+#include "desk/picture_panel.h"
 #include "platform/clock.h"
-#include "platform/widgets/lunar_calendar.h"
-#include "platform/widgets/picture_box.h"
 #include "store/memo_database.h"
 
 namespace ledgerleaf {
 
-DayLoader::DayLoader(DeskControls& controls, DeskServices& services, DeskState& state,
-                     MonthList& monthList, std::function<void(int)> setPanelWidth)
-    : c_(controls),
+DayLoader::DayLoader(CalendarPanel& calendar, MemoPanel& memo, PicturePanel& picture,
+                     DeskServices& services, DeskState& state, MonthList& monthList)
+    : calendar_(calendar),
+      memo_(memo),
+      picture_(picture),
       services_(services),
       state_(state),
-      monthList_(monthList),
-      setPanelWidth_(std::move(setPanelWidth)) {}
+      monthList_(monthList) {}
 
 bool DayLoader::show_day(double date) {
     const DateTimeParts p = toParts(date);
-    return c_.calendar->setDate(p.year, p.month, p.day);
+    return calendar_.showDate(p.year, p.month, p.day);
 }
 
 void DayLoader::takeSelectedDate() {
-    state_.selectedDay = datePart(c_.calendar->selectedDateTime());
-    c_.dayLabel->setText(QString::fromStdString(dateText(state_.selectedDay)));
-}
-
-void DayLoader::setEditorText(const std::string& text) {
-    // Loading a day is not an edit: it must not write anything.
-    const QSignalBlocker block(c_.memoEditor);
-    c_.memoEditor->setPlainText(QString::fromStdString(text));
-}
-
-void DayLoader::syncPictureControls() {
-    const bool has = c_.pictureBox->hasPicture();
-    c_.deletePictureButton->setVisible(has);
-    c_.pictureHint->setVisible(!has);
+    state_.selectedDay = datePart(calendar_.selectedDateTime());
+    memo_.showDayLabel(QString::fromStdString(dateText(state_.selectedDay)));
 }
 
 void DayLoader::showRecordUnderCursor() {
-    c_.pictureBox->showPicture(toQByteArray(services_.db.read_picture()));
-    setEditorText(services_.db.read_memo());
-    syncPictureControls();
+    picture_.showPicture(toQByteArray(services_.db.read_picture()));
+    // Loading a day is not an edit: it must not write anything.
+    memo_.showMemo(QString::fromStdString(services_.db.read_memo()));
+    picture_.matchDeleteButtonToPicture();
 }
 
 void DayLoader::showEmptyDay() {
-    setPanelWidth_(DeskWindow::kClosedWidth);
-    c_.pictureBox->clearPicture();
-    setEditorText(std::string());
-    syncPictureControls();
+    picture_.close();
+    picture_.clearPicture();
+    memo_.showMemo(QString());
+    picture_.matchDeleteButtonToPicture();
 }
 
 void DayLoader::onDateSet() {
@@ -68,7 +55,8 @@ void DayLoader::onDateSet() {
         return;
     }
     showRecordUnderCursor();
-    setPanelWidth_(c_.pictureBox->hasPicture() ? DeskWindow::kOpenWidth : DeskWindow::kClosedWidth);
+    picture_.setWidth(picture_.hasPicture() ? PicturePanel::kOpenWidth
+                                            : PicturePanel::kClosedWidth);
 }
 
 void DayLoader::onDayClicked() {
@@ -83,7 +71,7 @@ void DayLoader::onDayClicked() {
 }
 
 void DayLoader::onDayHovered() {
-    c_.calendar->setFocus(Qt::MouseFocusReason);
+    calendar_.focusCalendar();
 }
 
 void DayLoader::goToToday() {
@@ -96,7 +84,7 @@ void DayLoader::onWheel(int notches) {
     // January and December while the calendar refuses those months.
     const int month = state_.wheelMonth - notches;
     const int year = toParts(services_.clock.now()).year;
-    c_.calendar->setDate(year, month, 15);
+    calendar_.showDate(year, month, 15);
     state_.wheelMonth = month;
 }
 
@@ -105,8 +93,8 @@ void DayLoader::loadSelectedDayAtStart() {
         return;
     showRecordUnderCursor();
     monthList_.refresh_month_list();
-    if (c_.pictureBox->hasPicture())
-        setPanelWidth_(DeskWindow::kOpenWidth);
+    if (picture_.hasPicture())
+        picture_.open();
 }
 
 }  // namespace ledgerleaf

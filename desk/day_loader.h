@@ -1,11 +1,10 @@
 #pragma once
 
-#include <functional>
-#include <string>
-
 namespace ledgerleaf {
 
-struct DeskControls;
+class CalendarPanel;
+class MemoPanel;
+class PicturePanel;
 struct DeskServices;
 struct DeskState;
 class MonthList;
@@ -14,8 +13,8 @@ class MonthList;
 // right page and the picture panel.
 class DayLoader {
   public:
-    DayLoader(DeskControls& controls, DeskServices& services, DeskState& state,
-              MonthList& monthList, std::function<void(int)> setPanelWidth);
+    DayLoader(CalendarPanel& calendar, MemoPanel& memo, PicturePanel& picture,
+              DeskServices& services, DeskState& state, MonthList& monthList);
 
     // Sends the set-date command for the date's year, month and day; the calendar's date-set
     // event then loads the day. False when the calendar refuses the date.
@@ -36,14 +35,13 @@ class DayLoader {
     void takeSelectedDate();
     void showRecordUnderCursor();
     void showEmptyDay();
-    void setEditorText(const std::string& text);
-    void syncPictureControls();
 
-    DeskControls& c_;
+    CalendarPanel& calendar_;
+    MemoPanel& memo_;
+    PicturePanel& picture_;
     DeskServices& services_;
     DeskState& state_;
     MonthList& monthList_;
-    std::function<void(int)> setPanelWidth_;
 };
 
 }  // namespace ledgerleaf

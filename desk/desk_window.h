@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QHash>
 #include <QRegion>
 #include <QWidget>
 #include <memory>
 
-#include "desk/desk_controls.h"
 #include "desk/desk_services.h"
 #include "desk/desk_state.h"
+#include "desk/picture_panel.h"
 
 class QTimer;
 
@@ -15,7 +14,10 @@ namespace ledgerleaf {
 
 class Appearance;
 class BackupMenu;
-class ClickRelay;
+class CalendarPanel;
+class MemoPanel;
+class SearchPanel;
+class SkinBand;
 class FontDialog;
 class DeskPlacement;
 class ExportActions;
@@ -38,17 +40,16 @@ class DeskWindow : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kHeight = 550;
-    static constexpr int kClosedWidth = 940;
-    static constexpr int kOpenWidth = 1240;
+    static constexpr int kClosedWidth = PicturePanel::kClosedWidth;
+    static constexpr int kOpenWidth = PicturePanel::kOpenWidth;
 
     explicit DeskWindow(const DeskServices& services, QWidget* parent = nullptr);
     ~DeskWindow() override;
 
     // The window width is the only switch of the picture panel: 940 closes it, 1240 opens it.
     void set_panel_width(int width);
-    bool panelOpen() const { return width() == kOpenWidth; }
+    bool panelOpen() const { return picture_->isOpen(); }
 
-    const DeskControls& controls() const { return controls_; }
     const DeskState& state() const { return state_; }
     // Whether a change of the memo editor is still waiting to be saved.
     bool savePending() const;
@@ -70,13 +71,13 @@ class DeskWindow : public QWidget {
     MonthList& monthList() { return *monthList_; }
     DeskPlacement& placement() { return *placement_; }
     DayEntries& dayEntries() { return *dayEntries_; }
-    const SearchHighlight& searchHighlight() const { return *searchHighlight_; }
+    const SearchHighlight& searchHighlight() const;
     SameDayActions& sameDay() { return *sameDay_; }
     BackupMenu& backupMenu() { return *backupMenu_; }
     DiaryCheck& diaryCheck() { return *check_; }
 
   private:
-    void buildControls();
+    void buildPanels();
     void connectBehaviours();
     void connectMouse();
     void setTabOrderOfControls();
@@ -90,10 +91,14 @@ class DeskWindow : public QWidget {
     void reloadDiary();
 
     DeskServices services_;
-    DeskControls controls_;
     DeskState state_;
     QRegion shape_;
-    QHash<QWidget*, ClickRelay*> relays_;
+    // The panels: child objects of the window, as their controls are.
+    SkinBand* skin_ = nullptr;
+    CalendarPanel* calendar_ = nullptr;
+    SearchPanel* search_ = nullptr;
+    MemoPanel* memo_ = nullptr;
+    PicturePanel* picture_ = nullptr;
     std::unique_ptr<DiaryBackups> backups_;
     std::unique_ptr<DiaryCheck> check_;
     std::unique_ptr<MonthList> monthList_;
@@ -109,7 +114,6 @@ class DeskWindow : public QWidget {
     std::unique_ptr<ExportActions> exportActions_;
     std::unique_ptr<SearchActions> searchActions_;
     std::unique_ptr<DayEntries> dayEntries_;
-    std::unique_ptr<SearchHighlight> searchHighlight_;
     SameDayActions* sameDay_ = nullptr;  // a child object of the window
     BackupMenu* backupMenu_ = nullptr;   // a child object of the window
 };

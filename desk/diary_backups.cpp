@@ -1,13 +1,10 @@
 #include "desk/diary_backups.h"
 
-#include <QLabel>
-#include <QPlainTextEdit>
-
 #include "core/date_time.h"
-#include "desk/desk_controls.h"
 #include "desk/desk_services.h"
 #include "desk/desk_texts.h"
 #include "desk/diary_check.h"
+#include "desk/memo_panel.h"
 #include "platform/clock.h"
 #include "store/backup_folder.h"
 #include "store/memo_database.h"
@@ -23,13 +20,13 @@ constexpr std::chrono::microseconds kSlice{4000};
 
 }  // namespace
 
-DiaryBackups::DiaryBackups(DeskServices& services, DeskControls& controls)
-    : services_(services), c_(controls) {
+DiaryBackups::DiaryBackups(DeskServices& services, MemoPanel& memo)
+    : services_(services), memo_(memo) {
     // The failure stays in the label until the next edit, which shows the label's own text.
-    connect(c_.memoEditor, &QPlainTextEdit::textChanged, this, [this] {
+    connect(&memo_, &MemoPanel::memoEdited, this, [this] {
         if (noteShown_) {
             noteShown_ = false;
-            c_.saveStatus->setText(QString::fromUtf8(desk_texts::kSaveStatus));
+            memo_.restoreSaveStatusText();
         }
     });
     dayCheck_.setInterval(kDayCheckMilliseconds);
@@ -147,9 +144,7 @@ void DiaryBackups::reportFailure(const std::string& error) {
 
 void DiaryBackups::showNote(const std::string& text) {
     noteShown_ = true;
-    c_.saveStatus->setText(QString::fromStdString(text));
-    c_.saveStatus->setToolTip(QString::fromStdString(text));
-    c_.saveStatus->show();
+    memo_.showSaveNote(QString::fromStdString(text));
 }
 
 BackupResult DiaryBackups::backupNow() {

@@ -10,7 +10,7 @@
 
 namespace ledgerleaf {
 
-struct DeskControls;
+class MemoPanel;
 struct DeskServices;
 
 // The diary's backups while the desk is open: the daily backup, taken once per calendar day,
@@ -26,7 +26,7 @@ struct DeskServices;
 class DiaryBackups : public QObject {
     Q_OBJECT
   public:
-    DiaryBackups(DeskServices& services, DeskControls& controls);
+    DiaryBackups(DeskServices& services, MemoPanel& memo);
     ~DiaryBackups() override;
 
     // From now on takes the daily backup: today's soon, then whenever the day changes.
@@ -60,7 +60,7 @@ class DiaryBackups : public QObject {
     BackupRequest request() const;
 
     DeskServices& services_;
-    DeskControls& c_;
+    MemoPanel& memo_;
     QTimer dayCheck_;
     QTimer slices_;
     bool copying_ = false;

@@ -1,15 +1,12 @@
 #pragma once
 
-#include <optional>
-#include <vector>
-
+#include "desk/export_flow.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "platform/widgets/progress_window.h"
-#include "search/spreadsheet_export.h"
 
 namespace ledgerleaf {
 
-struct DeskControls;
+class SearchPanel;
 struct DeskServices;
 
 // The two export buttons of the search page: the whole diary, and the days of the result list,
@@ -19,7 +16,7 @@ class ExportActions {
   public:
     // `makeSpreadsheet` makes the spreadsheet of each export; empty means the desktop's (an
     // .xlsx workbook opened with the desktop's program).
-    ExportActions(DeskControls& controls, DeskServices& services,
+    ExportActions(QWidget& window, SearchPanel& search, DeskServices& services,
                   SpreadsheetFactory makeSpreadsheet = {});
 
     // Click on "全库导出至EXCEL": every record in date order.
@@ -29,13 +26,10 @@ class ExportActions {
     void exportResults();
 
   private:
-    // The record number of every item of the result list, from the top; nothing for the
-    // list's message items.
-    std::vector<std::optional<int>> resultRecordNumbers() const;
-
-    DeskControls& c_;
+    QWidget& window_;
+    SearchPanel& search_;
     ProgressWindow progress_;
-    SpreadsheetExport export_;
+    ExportFlow export_;
 };
 
 }  // namespace ledgerleaf

@@ -1,17 +1,15 @@
 #include "desk/memo_saver.h"
 
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QTextCursor>
+#include <QString>
 
-#include "desk/desk_controls.h"
 #include "desk/desk_services.h"
 #include "desk/desk_state.h"
+#include "desk/memo_panel.h"
 #include "desk/month_list.h"
 #include "desk/picture_bytes.h"
+#include "desk/picture_panel.h"
 #include "platform/dialogs.h"
 #include "platform/program_exit.h"
-#include "platform/widgets/picture_box.h"
 #include "store/memo_database.h"
 
 namespace ledgerleaf {
@@ -23,9 +21,10 @@ constexpr const char* kAddFailed = "增加记录失败，请检查数据库文�
 
 }  // namespace
 
-MemoSaver::MemoSaver(DeskControls& controls, DeskServices& services, DeskState& state,
-                     MonthList& monthList, std::function<void()> scheduleSave)
-    : c_(controls),
+MemoSaver::MemoSaver(MemoPanel& memo, const PicturePanel& picture, DeskServices& services,
+                     DeskState& state, MonthList& monthList, std::function<void()> scheduleSave)
+    : memo_(memo),
+      picture_(picture),
       services_(services),
       state_(state),
       monthList_(monthList),
@@ -38,7 +37,7 @@ void MemoSaver::fail(const char* message) {
 }
 
 void MemoSaver::onTextChanged() {
-    c_.saveStatus->show();
+    memo_.showSaveStatus();
     const bool scheduled = pending();
     changedDay_ = state_.selectedDay;
     if (!scheduled)
@@ -54,8 +53,8 @@ bool MemoSaver::flush() {
 }
 
 bool MemoSaver::save(double day) {
-    const std::string text = c_.memoEditor->toPlainText().toStdString();
-    const Bytes picture = toBytes(c_.pictureBox->pictureBytes());
+    const std::string text = memo_.memo().toStdString();
+    const Bytes picture = toBytes(picture_.pictureBytes());
     MemoDatabase& db = services_.db;
     if (db.find_day(day)) {
         if (!db.write_field(kFieldMemo, text) || !db.write_field(kFieldPicture, picture)) {
@@ -77,9 +76,7 @@ bool MemoSaver::save(double day) {
 }
 
 void MemoSaver::appendDayLabel() {
-    QTextCursor cursor(c_.memoEditor->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(c_.dayLabel->text());
+    memo_.appendToMemo(memo_.dayLabel());
 }
 
 }  // namespace ledgerleaf

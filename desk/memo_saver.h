@@ -5,7 +5,8 @@
 
 namespace ledgerleaf {
 
-struct DeskControls;
+class MemoPanel;
+class PicturePanel;
 struct DeskServices;
 struct DeskState;
 class MonthList;
@@ -19,8 +20,8 @@ class MonthList;
 // day or reads the record calls flush() first.
 class MemoSaver {
   public:
-    MemoSaver(DeskControls& controls, DeskServices& services, DeskState& state,
-              MonthList& monthList, std::function<void()> scheduleSave);
+    MemoSaver(MemoPanel& memo, const PicturePanel& picture, DeskServices& services,
+              DeskState& state, MonthList& monthList, std::function<void()> scheduleSave);
 
     // The editor's text-changed event.
     void onTextChanged();
@@ -35,7 +36,8 @@ class MemoSaver {
     bool save(double day);
     void fail(const char* message);
 
-    DeskControls& c_;
+    MemoPanel& memo_;
+    const PicturePanel& picture_;
     DeskServices& services_;
     DeskState& state_;
     MonthList& monthList_;

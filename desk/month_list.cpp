@@ -1,45 +1,42 @@
 #include "desk/month_list.h"
 
-#include <QLabel>
-#include <QSignalBlocker>
+#include <vector>
 
 #include "core/date_time.h"
-#include "desk/desk_controls.h"
+#include "desk/calendar_panel.h"
 #include "desk/desk_services.h"
 #include "desk/desk_state.h"
-#include "platform/widgets/lunar_calendar.h"
-#include "platform/widgets/sorted_list_box.h"
+#include "desk/skin_band.h"
 #include "search/list_item_text.h"
 #include "store/memo_database.h"
 
 namespace ledgerleaf {
 
-MonthList::MonthList(DeskControls& controls, DeskServices& services, DeskState& state)
-    : c_(controls), services_(services), state_(state) {}
+MonthList::MonthList(CalendarPanel& calendar, SkinBand& skin, DeskServices& services,
+                     DeskState& state)
+    : calendar_(calendar), skin_(skin), services_(services), state_(state) {}
 
 void MonthList::refresh_month_list() {
-    const QSignalBlocker block(c_.monthList);
-    c_.monthList->clear();
-    const QDate shown = c_.calendar->selectedDate();
+    const QDate shown = calendar_.selectedDate();
     const int year = shown.year();
     const int month = shown.month();
-    int count = 0;
+    std::vector<CalendarPanel::MonthItem> items;
     services_.db.for_each_summary([&](const RecordSummary& r) {
         const DateTimeParts p = toParts(r.date);
         if (p.year != year || p.month != month || !r.valid())
             return;
-        c_.monthList->addItemWithValue(
-            QString::fromStdString(monthListItemText(r.date, !r.pictureEmpty)), r.number);
-        ++count;
+        items.push_back(
+            {QString::fromStdString(monthListItemText(r.date, !r.pictureEmpty)), r.number});
     });
-    c_.databaseStatus->setText(
-        QString::fromStdString(monthStatusText(year, month, count, services_.db.record_count())));
+    calendar_.showMonthItems(items);
+    skin_.showDatabaseStatus(QString::fromStdString(
+        monthStatusText(year, month, int(items.size()), services_.db.record_count())));
     if (afterRefresh_)
         afterRefresh_();
 }
 
 void MonthList::onItemChosen(int row) {
-    const std::optional<int> number = c_.monthList->valueAt(row);
+    const std::optional<int> number = calendar_.monthItemNumber(row);
     if (!number)
         return;
     services_.db.go_to_record(*number);

@@ -4,7 +4,8 @@
 
 namespace ledgerleaf {
 
-struct DeskControls;
+class CalendarPanel;
+class SkinBand;
 struct DeskServices;
 struct DeskState;
 
@@ -12,7 +13,7 @@ struct DeskState;
 // line; both are rebuilt from the whole table after every change.
 class MonthList {
   public:
-    MonthList(DeskControls& controls, DeskServices& services, DeskState& state);
+    MonthList(CalendarPanel& calendar, SkinBand& skin, DeskServices& services, DeskState& state);
 
     // Jumps to a day through the calendar (the day loader's show_day); false when refused.
     void setShowDay(std::function<bool(double)> showDay) { showDay_ = std::move(showDay); }
@@ -29,7 +30,8 @@ class MonthList {
     void onItemChosen(int row);
 
   private:
-    DeskControls& c_;
+    CalendarPanel& calendar_;
+    SkinBand& skin_;
     DeskServices& services_;
     DeskState& state_;
     std::function<bool(double)> showDay_;

@@ -1,11 +1,10 @@
 #include "desk/password_flows.h"
 
 #include <QApplication>
-#include <QLabel>
 
-#include "desk/desk_controls.h"
 #include "desk/desk_services.h"
 #include "desk/diary_backups.h"
+#include "desk/skin_band.h"
 #include "platform/dialogs.h"
 #include "platform/program_exit.h"
 #include "store/backup_reseal.h"
@@ -31,24 +30,22 @@ class BusyCursor {
 
 }  // namespace
 
-PasswordFlows::PasswordFlows(DeskControls& controls, DeskServices& services)
-    : c_(controls), services_(services), progress_(controls.window, services.progressSeconds) {}
+PasswordFlows::PasswordFlows(QWidget& window, SkinBand& skin, DeskServices& services)
+    : window_(window),
+      skin_(skin),
+      services_(services),
+      progress_(&window, services.progressSeconds) {}
 
 StoreResult PasswordFlows::resealShowingProgress(const std::string& password, const char* text) {
     BusyCursor busy;
-    progress_.setOwner(c_.window);
+    progress_.setOwner(&window_);
     ProgressTask task(&progress_, text, services_.db.record_count());
     return services_.db.facility().set_password(password,
                                                 [&](int done, int) { task.advance(done); });
 }
 
-void PasswordFlows::showLocked(bool locked) {
-    c_.lockedIcon->setVisible(locked);
-    c_.unlockedIcon->setVisible(!locked);
-}
-
 void PasswordFlows::show_protection_icon() {
-    showLocked(services_.encryptedAtStart);
+    skin_.showProtection(services_.encryptedAtStart);
 }
 
 void PasswordFlows::encrypt_database() {
@@ -62,7 +59,7 @@ void PasswordFlows::encrypt_database() {
     const StoreResult set = resealShowingProgress(*typed, "正在加密数据库…");
     if (!set) {
         dialogs.message("数据库加密失败！", kAttention);
-        showLocked(false);
+        skin_.showProtection(false);
         return;
     }
     if (typed->empty()) {
@@ -70,7 +67,7 @@ void PasswordFlows::encrypt_database() {
         return;
     }
     dialogs.message("数据库加密成功", "加密完成");
-    showLocked(true);
+    skin_.showProtection(true);
     resealBackups(std::string(), *typed);
 }
 
@@ -99,7 +96,7 @@ void PasswordFlows::change_password() {
     }
     if (!reopened) {
         dialogs.message("原密码输入错误，请检查后重新设置", kAttention);
-        showLocked(true);
+        skin_.showProtection(true);
         return;
     }
     const std::optional<std::string> fresh =
@@ -113,16 +110,16 @@ void PasswordFlows::change_password() {
         *fresh, fresh->empty() ? "正在取消数据库加密…" : "正在更改数据库密码…");
     if (!set) {
         dialogs.message("密码设置失败", kAttention);
-        showLocked(true);
+        skin_.showProtection(true);
         return;
     }
     if (fresh->empty()) {
         dialogs.message("新密码为空，将取消数据库加密！", kAttention);
-        showLocked(false);
+        skin_.showProtection(false);
         return;
     }
     dialogs.message("密码设置成功！", "设置密码完成");
-    showLocked(true);
+    skin_.showProtection(true);
     resealBackups(*old, *fresh);
 }
 

@@ -5,9 +5,11 @@
 #include "platform/widgets/progress_window.h"
 #include "store/store_result.h"
 
+class QWidget;
+
 namespace ledgerleaf {
 
-struct DeskControls;
+class SkinBand;
 struct DeskServices;
 
 // The padlock pictures: which one shows, and the two flows behind them — protecting an
@@ -16,7 +18,7 @@ struct DeskServices;
 // in a modal window once it takes longer than half a second.
 class PasswordFlows {
   public:
-    PasswordFlows(DeskControls& controls, DeskServices& services);
+    PasswordFlows(QWidget& window, SkinBand& skin, DeskServices& services);
 
     // At desk set-up: the closed padlock when the diary was protected at start, else the open one.
     void show_protection_icon();
@@ -26,7 +28,6 @@ class PasswordFlows {
     void change_password();
 
   private:
-    void showLocked(bool locked);
     // Sets (or, with the empty text, removes) the diary's password, showing the progress.
     StoreResult resealShowingProgress(const std::string& password, const char* text);
     // A backup of the diary right before its password is set, changed or removed.
@@ -34,7 +35,8 @@ class PasswordFlows {
     // After a password was set or changed: the backups follow it (or go), and the user is told.
     void resealBackups(const std::string& oldPassword, const std::string& newPassword);
 
-    DeskControls& c_;
+    QWidget& window_;
+    SkinBand& skin_;
     DeskServices& services_;
     ProgressWindow progress_;
 };

@@ -4,17 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QLabel>
-#include <QPlainTextEdit>
 
-#include "desk/desk_controls.h"
 #include "desk/desk_services.h"
 #include "desk/desk_state.h"
-#include "desk/desk_window.h"
+#include "desk/memo_panel.h"
 #include "desk/month_list.h"
 #include "desk/picture_bytes.h"
+#include "desk/picture_panel.h"
 #include "platform/dialogs.h"
-#include "platform/widgets/picture_box.h"
 #include "store/memo_database.h"
 
 namespace ledgerleaf {
@@ -60,38 +57,27 @@ bool isPicture(const QByteArray& bytes) {
 
 }  // namespace
 
-PictureActions::PictureActions(DeskControls& controls, DeskServices& services, DeskState& state,
-                               MonthList& monthList, std::function<void(int)> setPanelWidth,
-                               std::function<int()> panelWidth)
-    : c_(controls),
-      services_(services),
-      state_(state),
-      monthList_(monthList),
-      setPanelWidth_(std::move(setPanelWidth)),
-      panelWidth_(std::move(panelWidth)) {}
-
-void PictureActions::showDeleteButton(bool show) {
-    c_.deletePictureButton->setVisible(show);
-    c_.pictureHint->setVisible(!show);
-}
+PictureActions::PictureActions(PicturePanel& picture, MemoPanel& memo, DeskServices& services,
+                               DeskState& state, MonthList& monthList)
+    : picture_(picture), memo_(memo), services_(services), state_(state), monthList_(monthList) {}
 
 void PictureActions::toggle() {
-    if (panelWidth_() == DeskWindow::kClosedWidth) {
-        setPanelWidth_(DeskWindow::kOpenWidth);
-        showDeleteButton(c_.pictureBox->hasPicture());
+    if (picture_.width() == PicturePanel::kClosedWidth) {
+        picture_.open();
+        picture_.matchDeleteButtonToPicture();
         return;
     }
-    setPanelWidth_(DeskWindow::kClosedWidth);
+    picture_.close();
 }
 
 void PictureActions::storeDroppedOnPanelButton(const QString& pathText) {
-    if (panelWidth_() != DeskWindow::kOpenWidth)
-        setPanelWidth_(DeskWindow::kOpenWidth);
+    if (!picture_.isOpen())
+        picture_.open();
     storeDroppedFile(pathText);
 }
 
 void PictureActions::storeDroppedFile(const QString& pathText) {
-    showDeleteButton(true);
+    picture_.showDeleteButton(true);
     const QFileInfo info(pathText);
     if (info.isFile() && info.size() > kMaxPictureBytes) {
         services_.dialogs.message(kTooLarge, kAttention);
@@ -108,7 +94,7 @@ void PictureActions::storeDroppedFile(const QString& pathText) {
     if (!file.open(QIODevice::ReadOnly) || (bytes = file.read(kMaxPictureBytes + 1)).isEmpty() ||
         file.error() != QFileDevice::NoError) {
         services_.dialogs.message(kUnreadable, kAttention);
-        showDeleteButton(c_.pictureBox->hasPicture());
+        picture_.matchDeleteButtonToPicture();
         return;
     }
     if (bytes.size() > kMaxPictureBytes) {
@@ -117,7 +103,7 @@ void PictureActions::storeDroppedFile(const QString& pathText) {
     }
     if (!isPicture(bytes)) {
         services_.dialogs.message(kNotAPicture, kAttention);
-        showDeleteButton(c_.pictureBox->hasPicture());
+        picture_.matchDeleteButtonToPicture();
         return;
     }
     // The picture is shown only once it is stored: the memo save writes back whatever the
@@ -128,18 +114,16 @@ void PictureActions::storeDroppedFile(const QString& pathText) {
     if (db.find_day(state_.selectedDay)) {
         if (!db.write_picture(toBytes(bytes), ext)) {
             services_.dialogs.message(kSaveFailed, kAttention);
-            showDeleteButton(c_.pictureBox->hasPicture());
+            picture_.matchDeleteButtonToPicture();
             return;
         }
-    } else if (!db.add_day(state_.selectedDay, c_.memoEditor->toPlainText().toStdString(),
-                           toBytes(bytes), ext)) {
+    } else if (!db.add_day(state_.selectedDay, memo_.memo().toStdString(), toBytes(bytes), ext)) {
         services_.dialogs.message(kAddFailed, "信息：");
-        showDeleteButton(c_.pictureBox->hasPicture());
+        picture_.matchDeleteButtonToPicture();
         return;
     }
-    c_.pictureBox->showPicture(bytes);
-    c_.saveStatus->setText(QStringLiteral("图片已保存"));
-    c_.saveStatus->show();
+    picture_.showPicture(bytes);
+    memo_.showSaveStatus(QStringLiteral("图片已保存"));
     monthList_.refresh_month_list();
 }
 
@@ -147,7 +131,7 @@ void PictureActions::deletePicture() {
     if (services_.dialogs.message(kConfirmDelete, kAttention, MessageButtons::YesNo) !=
         MessageAnswer::Yes)
         return;
-    showDeleteButton(false);
+    picture_.showDeleteButton(false);
     MemoDatabase& db = services_.db;
     if (!db.find_day(state_.selectedDay)) {
         services_.dialogs.message(kNoRecord, kAttention);
@@ -157,9 +141,8 @@ void PictureActions::deletePicture() {
         services_.dialogs.message(kUpdateFailed, kAttention);
         return;
     }
-    c_.saveStatus->setText(QStringLiteral("图片删除成功"));
-    c_.saveStatus->show();
-    c_.pictureBox->clearPicture();
+    memo_.showSaveStatus(QStringLiteral("图片删除成功"));
+    picture_.clearPicture();
     monthList_.refresh_month_list();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 namespace ledgerleaf {
 
-struct DeskControls;
+class MemoPanel;
+class PicturePanel;
 struct DeskServices;
 struct DeskState;
 class MonthList;
@@ -16,9 +16,8 @@ class PictureActions {
   public:
     static constexpr qint64 kMaxPictureBytes = 204800;
 
-    PictureActions(DeskControls& controls, DeskServices& services, DeskState& state,
-                   MonthList& monthList, std::function<void(int)> setPanelWidth,
-                   std::function<int()> panelWidth);
+    PictureActions(PicturePanel& picture, MemoPanel& memo, DeskServices& services, DeskState& state,
+                   MonthList& monthList);
 
     // Click on the panel button.
     void toggle();
@@ -31,14 +30,11 @@ class PictureActions {
     void deletePicture();
 
   private:
-    void showDeleteButton(bool show);
-
-    DeskControls& c_;
+    PicturePanel& picture_;
+    MemoPanel& memo_;
     DeskServices& services_;
     DeskState& state_;
     MonthList& monthList_;
-    std::function<void(int)> setPanelWidth_;
-    std::function<int()> panelWidth_;
 };
 
 }  // namespace ledgerleaf

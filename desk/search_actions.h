@@ -5,13 +5,14 @@
 
 namespace ledgerleaf {
 
-struct DeskControls;
+class SearchPanel;
+class SkinBand;
 struct DeskServices;
 
 // The search page: runs the keyword search into the result list and opens a chosen result.
 class SearchActions {
   public:
-    SearchActions(DeskControls& controls, DeskServices& services,
+    SearchActions(SearchPanel& search, SkinBand& skin, DeskServices& services,
                   std::function<bool(double)> showDay);
 
     // Click on "搜索" (also Enter on any control that does not take Enter itself).
@@ -24,7 +25,8 @@ class SearchActions {
     }
 
   private:
-    DeskControls& c_;
+    SearchPanel& search_;
+    SkinBand& skin_;
     DeskServices& services_;
     std::function<bool(double)> showDay_;
     std::function<void(const std::string&)> resultShown_;

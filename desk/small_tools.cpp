@@ -2,7 +2,6 @@
 
 #include <QApplication>
 
-#include "desk/desk_controls.h"
 #include "desk/desk_services.h"
 #include "desk/diary_backups.h"
 #include "desk/help_window.h"
@@ -13,11 +12,11 @@
 
 namespace ledgerleaf {
 
-SmallTools::SmallTools(DeskControls& controls, DeskServices& services, MonthList& monthList)
-    : c_(controls), services_(services), monthList_(monthList) {}
+SmallTools::SmallTools(QWidget& window, DeskServices& services, MonthList& monthList)
+    : window_(window), services_(services), monthList_(monthList) {}
 
 void SmallTools::openHelp() {
-    HelpWindow help(services_.programDir, c_.window);
+    HelpWindow help(services_.programDir, &window_);
     help.exec();
 }
 

@@ -4,7 +4,6 @@ class QWidget;
 
 namespace ledgerleaf {
 
-struct DeskControls;
 struct DeskServices;
 class MonthList;
 
@@ -12,7 +11,7 @@ class MonthList;
 // command that empties the whole diary.
 class SmallTools {
   public:
-    SmallTools(DeskControls& controls, DeskServices& services, MonthList& monthList);
+    SmallTools(QWidget& window, DeskServices& services, MonthList& monthList);
 
     // Double-click on the scroll picture: the help window, modal over the desk.
     void openHelp();
@@ -22,7 +21,7 @@ class SmallTools {
     void clearDatabase();
 
   private:
-    DeskControls& c_;
+    QWidget& window_;
     DeskServices& services_;
     MonthList& monthList_;
 };

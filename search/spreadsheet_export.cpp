@@ -9,10 +9,8 @@
 #include "core/date_time.h"
 #include "core/utf8_path.h"
 #include "platform/clock.h"
-#include "platform/dialogs.h"
 #include "platform/file_batch.h"
 #include "platform/file_system.h"
-#include "platform/program_exit.h"
 #include "store/memo_database.h"
 #include "store/record_facility.h"
 
@@ -21,29 +19,6 @@ namespace ledgerleaf {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kPasswordPrompt = "您的数据库已经加密，请输入密码使导出工作能够继续...";
-constexpr const char* kPasswordTitle = "输入原密码";
-constexpr const char* kWrongPassword = "密码错误！请重新输入...";
-constexpr const char* kAgainToday = "发现您今天已经导出过一次全库图片，是否要再导出一次？";
-constexpr const char* kFolderFailed = "建立导出目录失败！程序将退出";
-constexpr const char* kPictureFailed = "导出数据时遇到问题，程序将退出！";
-constexpr const char* kWorkbookNotSaved =
-    "EXCEL表格文件保存失败！请检查导出文件夹能否写入及磁盘空间是否足够。";
-constexpr const char* kAllDoneFolderReused =
-    "数据库所有数据导出完毕！请查看生成的EXCEL表格并自行保存或处理。\r\n"
-    "所有配图已存入以今日日期命名的文件夹下。";
-constexpr const char* kAllDoneFolderCreated =
-    "数据库所有数据导出完毕！请查看生成的EXCEL表格并自行保存或处理。\r\n"
-    "所有配图已存入本程序所在文件夹中以今日日期命名的文件夹下。";
-constexpr const char* kResultsDone =
-    "搜索结果数据导出完毕！请查看生成的EXCEL表格并自行保存或处理。\r\n"
-    "所有配图已存入本程序所在文件夹中以搜索时间命名的文件夹下。";
-
-// The line that closes a message when the workbook is a file, followed by its full path.
-constexpr const char* kWorkbookSavedAs = "EXCEL表格已保存为：";
-// The same after a stop half-way: the rows written until then are in the file.
-constexpr const char* kPartSavedAs = "已导出的部分已保存为：";
 
 constexpr const char* kAllFolderSuffix = "-导出全库图片";
 constexpr const char* kResultsFolderSuffix = "-导出搜索结果图片";
@@ -68,18 +43,6 @@ class ProgressScope {
     std::optional<ProgressTask>& task_;
 };
 
-std::string withPathLine(const char* text, const char* lead, const FinishedWorkbook& workbook) {
-    std::string out = text;
-    if (workbook.kept && !workbook.file.empty())
-        out += std::string("\r\n") + lead + utf8FromPath(workbook.file);
-    return out;
-}
-
-std::string folderIsAFile(const std::string& name) {
-    return "无法建立导出目录：本程序所在文件夹中已有一个名为“" + name +
-           "”的文件。\r\n本次导出已停止，该文件未作任何改动。请将它改名或移走后再导出。";
-}
-
 std::string cell(char column, int row) {
     return std::string(1, column) + std::to_string(row);
 }
@@ -101,26 +64,15 @@ SpreadsheetExport::SpreadsheetExport(Services services) : s_(std::move(services)
 
 SpreadsheetExport::~SpreadsheetExport() = default;
 
-void SpreadsheetExport::tell(const std::string& text) {
-    task_.reset();
-    s_.dialogs.message(text, kAttention);
-}
-
-void SpreadsheetExport::fatal(const std::string& text) {
-    tell(text);
-    s_.db.close_all();
-    s_.exit.end(0);
-}
-
-void SpreadsheetExport::fatalKeepingRows(const char* text, int lastRow, const fs::path& folder) {
+ExportResult SpreadsheetExport::stopAtPicture(int lastRow, const fs::path& folder) {
     // With a live spreadsheet program the rows stay on screen; a workbook file is saved now,
     // so the rows written until the stop are not lost with the program.
-    FinishedWorkbook workbook{false, {}};
+    ExportResult result{ExportResult::Kind::PictureFailed};
     if (sheet_) {
         sheet_->autofit(cell('c', lastRow));
-        workbook = sheet_->finish(folder, [this] { keepProgressShown(); });
+        result.workbook = sheet_->finish(folder, [this] { keepProgressShown(); });
     }
-    fatal(withPathLine(text, kPartSavedAs, workbook));
+    return result;
 }
 
 void SpreadsheetExport::keepProgressShown() {
@@ -157,41 +109,31 @@ bool SpreadsheetExport::writeRow(int row, const fs::path& folder, FileBatch& pic
     const Bytes picture = db.read_picture();
     const std::string name = dateTimeText(date) + "配图." + fileNameSafe(db.read_extension());
     const std::string_view bytes(reinterpret_cast<const char*>(picture.data()), picture.size());
-    if (!pictures.write(folder / pathFromUtf8(name), bytes)) {
-        fatalKeepingRows(kPictureFailed, row, folder);
-        return false;
-    }
-    return true;
+    return pictures.write(folder / pathFromUtf8(name), bytes);
 }
 
-std::string SpreadsheetExport::finishExport(int lastRow, const fs::path& folder,
-                                            FileBatch& pictures, const char* closing) {
+ExportResult SpreadsheetExport::finishExport(int lastRow, const fs::path& folder,
+                                             FileBatch& pictures) {
     // The picture files go to the disk while the workbook is written.
     pictures.startFlush();
-    FinishedWorkbook workbook;
+    ExportResult result{ExportResult::Kind::Done};
+    result.workbook = FinishedWorkbook{};
     if (sheet_) {
         sheet_->autofit(cell('c', lastRow));
-        workbook = sheet_->finish(folder, [this] { keepProgressShown(); });
+        result.workbook = sheet_->finish(folder, [this] { keepProgressShown(); });
     }
-    if (!pictures.waitFlushed()) {
-        fatal(withPathLine(kPictureFailed, kPartSavedAs, workbook));
-        return {};
-    }
-    if (!workbook)
-        tell(kWorkbookNotSaved);
-    return withPathLine(closing, kWorkbookSavedAs, workbook);
+    if (!pictures.waitFlushed())
+        result.kind = ExportResult::Kind::PictureFailed;
+    return result;
 }
 
-void SpreadsheetExport::export_all() {
+ExportResult SpreadsheetExport::export_all(ExportQuestions& questions) {
     MemoDatabase& db = s_.db;
     RecordFacility& facility = db.facility();
     // A protected diary is exported only for someone who knows its password.
     if (facility.is_encrypted(kMemoDatabaseName)) {
-        const std::optional<std::string> typed = s_.dialogs.input(kPasswordPrompt, kPasswordTitle);
-        if (!facility.check_password(kMemoDatabaseName, typed.value_or(std::string()))) {
-            tell(kWrongPassword);
-            return;
-        }
+        if (!facility.check_password(kMemoDatabaseName, questions.password()))
+            return {ExportResult::Kind::WrongPassword};
     }
 
     openSheet();
@@ -203,17 +145,15 @@ void SpreadsheetExport::export_all() {
     if (reused && !fs::is_directory(folder, error)) {
         // A file of the folder's name is the user's: it is neither taken for the folder nor
         // touched, and the export stops without ending the program.
-        tell(folderIsAFile(folderName));
-        return;
+        ExportResult result{ExportResult::Kind::FolderIsAFile};
+        result.folderName = folderName;
+        return result;
     }
     if (reused) {
-        const MessageAnswer again =
-            s_.dialogs.message(kAgainToday, kAttention, MessageButtons::YesNo);
-        if (again != MessageAnswer::Yes)
-            return;
+        if (!questions.exportAgainToday())
+            return {ExportResult::Kind::NotAgain};
     } else if (!createFolder(folder)) {
-        fatal(kFolderFailed);
-        return;
+        return {ExportResult::Kind::FolderFailed};
     }
 
     // The records in date order (ties in record order), read from the diary itself; the
@@ -233,15 +173,14 @@ void SpreadsheetExport::export_all() {
     for (const auto& [date, number] : order) {
         db.go_to_record(number);
         if (!writeRow(++row, folder, pictures))
-            return;
+            return stopAtPicture(row, folder);
         if (task_)
             task_->advance(row - 1);
     }
     db.go_to_record(cursor);
-    const std::string closing =
-        finishExport(row, folder, pictures, reused ? kAllDoneFolderReused : kAllDoneFolderCreated);
-    if (!closing.empty())
-        tell(closing);
+    ExportResult result = finishExport(row, folder, pictures);
+    result.folderReused = reused;
+    return result;
 }
 
 std::optional<fs::path> SpreadsheetExport::createResultsFolder(double moment) {
@@ -260,14 +199,13 @@ std::optional<fs::path> SpreadsheetExport::createResultsFolder(double moment) {
     return std::nullopt;
 }
 
-void SpreadsheetExport::export_results(const std::vector<std::optional<int>>& recordNumbers) {
+ExportResult SpreadsheetExport::export_results(
+    const std::vector<std::optional<int>>& recordNumbers) {
     const double moment = s_.clock.now();
     openSheet();
     const std::optional<fs::path> folder = createResultsFolder(moment);
-    if (!folder) {
-        fatal(kFolderFailed);
-        return;
-    }
+    if (!folder)
+        return {ExportResult::Kind::FolderFailed};
     const int count = s_.db.record_count();
     FileBatch pictures;
     const ProgressScope progress(task_, s_.progress, static_cast<int>(recordNumbers.size()));
@@ -279,13 +217,11 @@ void SpreadsheetExport::export_results(const std::vector<std::optional<int>>& re
             continue;
         s_.db.go_to_record(*number);
         if (!writeRow(++row, *folder, pictures))
-            return;
+            return stopAtPicture(row, *folder);
         if (task_)
             task_->advance(done);
     }
-    const std::string closing = finishExport(row, *folder, pictures, kResultsDone);
-    if (!closing.empty())
-        tell(closing);
+    return finishExport(row, *folder, pictures);
 }
 
 }  // namespace ledgerleaf

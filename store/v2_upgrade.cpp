@@ -5,10 +5,8 @@
 
 #include "core/date_time.h"
 #include "core/utf8_path.h"
-#include "platform/dialogs.h"
 #include "platform/fatal_error.h"
 #include "platform/file_system.h"
-#include "platform/program_exit.h"
 #include "store/memo_database.h"
 #include "store/record_facility.h"
 #include "store/stored_table.h"
@@ -31,26 +29,6 @@ constexpr const char* kNewAlias = "new";
 constexpr const char* kOldAlias = "old";
 constexpr const char* kOldName = "memo";
 
-constexpr const char* kOffer =
-    "发现V2版数据库，是否对该数据库进行升级？\r\n选择‘否’会直接创建并使用新的V3版空数据库";
-constexpr const char* kPasswordPrompt = "您原来的数据库已经加密，请输入密码以便升级继续...";
-constexpr const char* kPasswordTitle = "请输入原密码";
-constexpr const char* kWrongPassword = "密码有误，程序退出。";
-constexpr const char* kOldOpenFailed = "打开旧数据库失败";
-constexpr const char* kUpgraded =
-    "您的V2版数据库已成功升级为V3版数据库！\r\n旧数据库已更名为:\r\n"
-    "‘ledgerleaf.edb.v2.bak’和‘ledgerleaf.edt.v2.bak’作为备份。\r\n"
-    "在您确认新版数据库数据无误的情况下，可以删除上述两个备份文件。";
-constexpr const char* kRenameFailed = "旧数据库更名备份失败";
-// Said with what went wrong between the two parts.
-constexpr const char* kNewDiaryFailed = "无法建立新版数据库（";
-constexpr const char* kNewDiaryFailedAdvice =
-    "），升级没有进行，程序将退出。\r\n"
-    "原来的数据库没有改动，下次启动时仍可升级。请检查程序所在的文件夹是否可以写入"
-    "（例如U盘是否有写保护、文件夹是否只读、磁盘是否已满）。";
-
-// Whether opening the pair would bring it to the current storage format first, which writes
-// into it. A pair whose meta cannot be read is left to the open, which reports it.
 // A 日期 as the new diary stores it: the day alone, clamped into the calendar's range. The
 // whole program finds a day's record by its date part, so an old record that kept a time of
 // day would never be shown again for its day. Other types go through unchanged (and make
@@ -61,6 +39,8 @@ FieldValue wholeDay(FieldValue value) {
     return value;
 }
 
+// Whether opening the pair would bring it to the current storage format first, which writes
+// into it. A pair whose meta cannot be read is left to the open, which reports it.
 bool storedInOlderFormat(const std::filesystem::path& tableFile) {
     TableMeta meta;
     return StoredTable::probe(tableFile, meta) && meta.version < table_format::kVersion;
@@ -68,31 +48,59 @@ bool storedInOlderFormat(const std::filesystem::path& tableFile) {
 
 }  // namespace
 
-V2Upgrade::V2Upgrade(RecordFacility& facility, MemoDatabase& db, Dialogs& dialogs,
-                     ProgramExit& exit, std::filesystem::path programDir)
-    : facility_(facility),
-      db_(db),
-      dialogs_(dialogs),
-      exit_(exit),
-      programDir_(std::move(programDir)) {}
+bool V2UpgradeResult::diaryReady() const {
+    switch (outcome) {
+        case V2UpgradeOutcome::DiaryPresent:
+        case V2UpgradeOutcome::Upgraded:
+        case V2UpgradeOutcome::NotRenamed:
+        case V2UpgradeOutcome::OldDiaryUnreadable:
+            return true;
+        case V2UpgradeOutcome::NoDiary:
+        case V2UpgradeOutcome::Declined:
+        case V2UpgradeOutcome::NewDiaryFailed:
+        case V2UpgradeOutcome::WrongPassword:
+        case V2UpgradeOutcome::CopyFailed:
+            return false;
+    }
+    return false;
+}
+
+bool V2UpgradeResult::endsProgram() const {
+    switch (outcome) {
+        case V2UpgradeOutcome::NewDiaryFailed:
+        case V2UpgradeOutcome::WrongPassword:
+        case V2UpgradeOutcome::CopyFailed:
+            return true;
+        case V2UpgradeOutcome::DiaryPresent:
+        case V2UpgradeOutcome::NoDiary:
+        case V2UpgradeOutcome::Declined:
+        case V2UpgradeOutcome::Upgraded:
+        case V2UpgradeOutcome::NotRenamed:
+        case V2UpgradeOutcome::OldDiaryUnreadable:
+            return false;
+    }
+    return false;
+}
+
+V2Upgrade::V2Upgrade(RecordFacility& facility, MemoDatabase& db, std::filesystem::path programDir)
+    : facility_(facility), db_(db), programDir_(std::move(programDir)) {}
 
 std::filesystem::path V2Upgrade::file(const char* name) const {
     return programDir_ / pathFromUtf8(name);
 }
 
-bool V2Upgrade::check_or_upgrade_database() {
+V2UpgradeResult V2Upgrade::check_or_upgrade_database(V2UpgradeQuestions& questions) {
     if (db_.db_exists())
-        return true;
+        return {V2UpgradeOutcome::DiaryPresent, {}};
     // Only the table file is looked for; a missing companion shows when the old diary is opened.
     if (!pathExists(file(kOldFile)))
-        return false;
-    if (dialogs_.message(kOffer, kAttention, MessageButtons::YesNo) != MessageAnswer::Yes)
-        return false;
-    upgrade_v2_database();
-    return true;
+        return {V2UpgradeOutcome::NoDiary, {}};
+    if (!questions.acceptUpgrade())
+        return {V2UpgradeOutcome::Declined, {}};
+    return upgrade_v2_database(questions);
 }
 
-void V2Upgrade::upgrade_v2_database() {
+V2UpgradeResult V2Upgrade::upgrade_v2_database(V2UpgradeQuestions& questions) {
     const std::string newPath = utf8FromPath(file(kNewFile));
     const std::string oldPath = utf8FromPath(file(kOldFile));
 
@@ -103,9 +111,7 @@ void V2Upgrade::upgrade_v2_database() {
         made = facility_.open(newPath, kNewAlias);
     if (!made) {
         abandon_new_database();
-        dialogs_.message(kNewDiaryFailed + made.error + kNewDiaryFailedAdvice, kAttention);
-        exit_.end(0);
-        return;
+        return {V2UpgradeOutcome::NewDiaryFailed, made.error};
     }
 
     // The old pair becomes the backup and must stay exactly as it was, but a pair of an older
@@ -113,32 +119,25 @@ void V2Upgrade::upgrade_v2_database() {
     // a copy, named as the original so that it is still the database "memo".
     std::string openPath = oldPath;
     if (storedInOlderFormat(file(kOldFile))) {
-        const std::string copied = copyOldPairToWorkFolder();
-        if (!copied.empty()) {
+        const std::string copyFailure = copyOldPairToWorkFolder();
+        if (!copyFailure.empty()) {
             abandon_new_database();
-            dialogs_.message(kNewDiaryFailed + copied + kNewDiaryFailedAdvice, kAttention);
-            exit_.end(0);
-            return;
+            return {V2UpgradeOutcome::NewDiaryFailed, copyFailure};
         }
         openPath = utf8FromPath(workFolder() / pathFromUtf8(kOldFile));
     }
 
     if (facility_.is_encrypted(oldPath)) {
-        // Cancel leaves the password empty, which no protected table accepts.
-        const std::string password =
-            dialogs_.input(kPasswordPrompt, kPasswordTitle).value_or(std::string());
-        if (!facility_.open(openPath, kOldAlias, password)) {
-            dialogs_.message(kWrongPassword, kAttention);
+        // No password is one that no protected table accepts.
+        if (!facility_.open(openPath, kOldAlias, questions.oldPassword())) {
             abandon_new_database();
-            exit_.end(0);
-            return;
+            return {V2UpgradeOutcome::WrongPassword, {}};
         }
     } else if (!facility_.open(openPath, kOldAlias)) {
         // The start goes on with the new, empty diary, which stays open under "new".
         removeWorkFolder();
-        dialogs_.message(kOldOpenFailed, kAttention);
-        facility_.set_current(kMemoDatabaseName);
-        return;
+        (void)facility_.set_current(kMemoDatabaseName);
+        return {V2UpgradeOutcome::OldDiaryUnreadable, {}};
     }
 
     bool copied = false;
@@ -152,8 +151,7 @@ void V2Upgrade::upgrade_v2_database() {
     }
     if (!copied) {
         abandon_new_database();
-        exit_.end(0);
-        return;
+        return {V2UpgradeOutcome::CopyFailed, {}};
     }
     facility_.close_all();
     removeWorkFolder();
@@ -161,7 +159,9 @@ void V2Upgrade::upgrade_v2_database() {
     const bool tableMoved = renameNoReplace(file(kOldFile), file(kOldBackup));
     const bool companionMoved =
         tableMoved && renameNoReplace(file(kOldCompanion), file(kOldCompanionBackup));
-    dialogs_.message(tableMoved && companionMoved ? kUpgraded : kRenameFailed, kAttention);
+    return {
+        tableMoved && companionMoved ? V2UpgradeOutcome::Upgraded : V2UpgradeOutcome::NotRenamed,
+        {}};
 }
 
 bool V2Upgrade::copy_records() {

@@ -13,9 +13,9 @@
 
 #include "core/date_time.h"
 #include "core/utf8_path.h"
-#include "desk/desk_controls.h"
 #include "desk/desk_services.h"
 #include "desk/export_actions.h"
+#include "desk/search_panel.h"
 #include "desk_fixture.h"
 #include "platform/spreadsheet/recording_spreadsheet.h"
 #include "platform/widgets/sorted_list_box.h"
@@ -31,10 +31,10 @@ class ExportActionsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         program.createAndOpen();
-        controls.window = &window;
-        controls.resultList = new SortedListBox(&window);
-        controls.exportResultsButton = new QPushButton(&window);
-        controls.exportAllButton = new QPushButton(&window);
+        controls.resultList = window.findChild<SortedListBox*>(QStringLiteral("搜索结果列表框"));
+        controls.exportResultsButton =
+            window.findChild<QPushButton*>(QStringLiteral("结果导出按钮"));
+        controls.exportAllButton = window.findChild<QPushButton*>(QStringLiteral("全库导出按钮"));
     }
 
     static double day(int y, int m, int d) { return *fromParts({y, m, d}); }
@@ -58,7 +58,13 @@ class ExportActionsTest : public ::testing::Test {
 
     test::ProgramFixture program;
     QWidget window;
-    DeskControls controls;
+    SearchPanel panel{window};
+    // The search page's controls the export works on.
+    struct {
+        SortedListBox* resultList = nullptr;
+        QPushButton* exportResultsButton = nullptr;
+        QPushButton* exportAllButton = nullptr;
+    } controls;
     // The message boxes, noting whether a progress window still showed when each came.
     class WatchingDialogs : public Dialogs {
       public:
@@ -97,7 +103,7 @@ class ExportActionsTest : public ::testing::Test {
     std::vector<SpreadsheetCall> calls;
     // Called on every call the spreadsheet gets, as the export goes on.
     std::function<void(const SpreadsheetCall&)> onCall;
-    ExportActions actions{controls, services, [this] {
+    ExportActions actions{window, panel, services, [this] {
                               return std::make_unique<RecordingSpreadsheet>(
                                   calls, [this](const SpreadsheetCall& call) {
                                       if (onCall)

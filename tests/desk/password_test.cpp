@@ -46,7 +46,7 @@ class PasswordTest : public test::DeskTestBase {
         }
         desk = std::make_unique<DeskWindow>(DeskServices{program.db, dialogs, program.clock,
                                                          program.exit, program.dir.path(),
-                                                         password ? 1 : 0});
+                                                         password.has_value()});
         desk->show();
         settle();
     }

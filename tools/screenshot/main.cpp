@@ -134,9 +134,10 @@ int main(int argc, char** argv) {
     {
         // The search page after a search that found every day of the month.
         DeskWindow desk(DeskServices{db, dialogs, clock, exit, dir, 0});
-        desk.controls().listFolder->setCurrentIndex(1);
-        desk.controls().searchEdit->setText(QStringLiteral("三月"));
-        desk.controls().searchButton->click();
+        desk.findChild<TabFolder*>(QStringLiteral("日历相关功能选择夹"))->setCurrentIndex(1);
+        desk.findChild<QLineEdit*>(QStringLiteral("搜索内容编辑框"))
+            ->setText(QStringLiteral("三月"));
+        desk.findChild<QPushButton*>(QStringLiteral("搜索按钮"))->click();
         ok &= save(desk, out + "/desk-search.png");
     }
     {

@@ -13,12 +13,12 @@
 
 #include "core/date_time.h"
 #include "core/utf8_path.h"
+#include "desk/export_flow.h"
 #include "platform/program_exit.h"
 #include "platform/scripted_clock.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/spreadsheet/xlsx_spreadsheet.h"
 #include "platform/spreadsheet/xlsx_spreadsheet_text.h"
-#include "search/spreadsheet_export.h"
 #include "store/kdf_params.h"
 #include "store/memo_database.h"
 #include "store/record_facility.h"
@@ -165,7 +165,7 @@ TEST(ExportRoundTripTest, TheWorkbookReadsBackAsTheDiaryInDateOrder) {
     ScriptedDialogs dialogs;
     ScriptedClock clock;
     ScriptedProgramExit exit;
-    SpreadsheetExport exporter{
+    ExportFlow exporter{
         {db, dialogs, clock, exit, dir.path(),
          [] { return std::make_unique<XlsxSpreadsheet>([](const fs::path&) { return false; }); }}};
     dialogs.expectMessage();

@@ -13,11 +13,11 @@
 
 #include "core/date_time.h"
 #include "core/utf8_path.h"
+#include "desk/export_flow.h"
 #include "platform/program_exit.h"
-#include "platform/spreadsheet/recording_spreadsheet.h"
 #include "platform/scripted_clock.h"
 #include "platform/scripted_dialogs.h"
-#include "search/spreadsheet_export.h"
+#include "platform/spreadsheet/recording_spreadsheet.h"
 #include "store/kdf_params.h"
 #include "store/memo_database.h"
 #include "store/record_facility.h"
@@ -131,15 +131,15 @@ class SpreadsheetExportTest : public ::testing::Test {
     bool finishSucceeds = true;
     // Given, the spreadsheet acts as a workbook saved under this name in the export folder.
     std::string savedName;
-    SpreadsheetExport exporter{{db, dialogs, clock, exit, dir.path(), [this] {
-                                    return std::make_unique<RecordingSpreadsheet>(
-                                        calls,
-                                        [this](const SpreadsheetCall& c) {
-                                            if (hook)
-                                                hook(c);
-                                        },
-                                        finishSucceeds, savedName);
-                                }}};
+    ExportFlow exporter{{db, dialogs, clock, exit, dir.path(), [this] {
+                             return std::make_unique<RecordingSpreadsheet>(
+                                 calls,
+                                 [this](const SpreadsheetCall& c) {
+                                     if (hook)
+                                         hook(c);
+                                 },
+                                 finishSucceeds, savedName);
+                         }}};
 };
 
 TEST_F(SpreadsheetExportTest, EmptyDiaryGivesTheHeaderRowTheDaysFolderAndTheClosingMessage) {
@@ -337,7 +337,7 @@ TEST_F(SpreadsheetExportTest, TheDiaryIsReadInPlaceWithoutATemporaryCopy) {
 
 TEST_F(SpreadsheetExportTest, WithoutASpreadsheetFoldersPicturesAndMessagesStayTheSame) {
     addDay(day(2011, 4, 5), "樱花", "PNG bytes", "png");
-    SpreadsheetExport noSpreadsheet{
+    ExportFlow noSpreadsheet{
         {db, dialogs, clock, exit, dir.path(), [] { return std::unique_ptr<Spreadsheet>(); }}};
     dialogs.expectMessage();
     noSpreadsheet.export_all();
@@ -483,10 +483,10 @@ TEST_F(SpreadsheetExportTest, AStopHalfWaySavesTheRowsSoFarFirst) {
         ScriptedDialogs boxes;
         boxes.expectMessage(MessageAnswer::Yes);
         boxes.expectMessage();
-        SpreadsheetExport run{{d, boxes, clock, stopped, dir.path(), [this, name] {
-                                   return std::make_unique<RecordingSpreadsheet>(calls, nullptr,
-                                                                                 true, name);
-                               }}};
+        ExportFlow run{{d, boxes, clock, stopped, dir.path(), [this, name] {
+                            return std::make_unique<RecordingSpreadsheet>(calls, nullptr, true,
+                                                                          name);
+                        }}};
         run.export_all();
 
         EXPECT_TRUE(stopped.ended());

@@ -7,12 +7,14 @@
 #include <optional>
 #include <tuple>
 
+#include "app/old_diary_upgrade.h"
 #include "core/date_time.h"
 #include "fault_vfs.h"
 #include "platform/fatal_error.h"
 #include "platform/program_exit.h"
 #include "platform/scripted_dialogs.h"
-#include "store/v2_upgrade.h"
+#include "store/memo_database.h"
+#include "store/record_facility.h"
 #include "store_fixture.h"
 
 namespace ledgerleaf::test {
@@ -90,7 +92,7 @@ class V2UpgradeTest : public ::testing::Test {
         oldCompanion = readFileBytes(dir.file("memo.edt"));
     }
 
-    bool check() { return upgrade.check_or_upgrade_database(); }
+    bool check() { return checkOrUpgradeOldDiary(facility, db, dialogs, exit, dir.path()); }
 
     // The memo database as a second facility finds it on disk (unprotected).
     std::optional<std::vector<Row>> newDiary() const {
@@ -134,8 +136,7 @@ class V2UpgradeTest : public ::testing::Test {
         ScriptedDialogs nextDialogs;
         ScriptedProgramExit nextExit;
         nextDialogs.expectMessage(MessageAnswer::No);
-        V2Upgrade next(nextFacility, nextDb, nextDialogs, nextExit, dir.path());
-        next.check_or_upgrade_database();
+        (void)checkOrUpgradeOldDiary(nextFacility, nextDb, nextDialogs, nextExit, dir.path());
         return !nextDialogs.shown().empty() && nextDialogs.shown()[0] == offerBox();
     }
 
@@ -144,7 +145,6 @@ class V2UpgradeTest : public ::testing::Test {
     MemoDatabase db{facility, dir.path()};
     ScriptedDialogs dialogs;
     ScriptedProgramExit exit;
-    V2Upgrade upgrade{facility, db, dialogs, exit, dir.path()};
     std::string oldTable;
     std::string oldCompanion;
 };
@@ -472,10 +472,9 @@ TEST_F(V2UpgradeTest, FailedDiskWritesNeverLeaveAHalfMadeDiaryNorTouchTheOldOne)
         ScriptedProgramExit workExit;
         workDialogs.expectMessage(MessageAnswer::Yes);
         workDialogs.expectMessage();
-        V2Upgrade run(workFacility, workDb, workDialogs, workExit, work.path());
 
         FaultVfs::arm(n);
-        run.check_or_upgrade_database();
+        (void)checkOrUpgradeOldDiary(workFacility, workDb, workDialogs, workExit, work.path());
         FaultVfs::disarm();
         completed = !FaultVfs::fired();
 
