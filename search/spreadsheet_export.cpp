@@ -103,6 +103,9 @@ SpreadsheetExport::~SpreadsheetExport() = default;
 
 void SpreadsheetExport::tell(const std::string& text) {
     task_.reset();
+    // The sheet behind the box shows every row written.
+    if (sheet_)
+        sheet_->showWritten();
     s_.dialogs.message(text, kAttention);
 }
 
@@ -141,6 +144,8 @@ void SpreadsheetExport::openSheet() {
     sheet_->setCellText("a1", "日期");
     sheet_->setCellText("b1", "备忘");
     sheet_->setCellText("c1", "当日配图");
+    // The header row stands in the sheet before the export asks anything.
+    sheet_->showWritten();
 }
 
 bool SpreadsheetExport::writeRow(int row, const fs::path& folder, FileBatch& pictures) {
