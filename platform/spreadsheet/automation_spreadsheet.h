@@ -39,8 +39,8 @@ std::string automationCellText(const std::string& text);
 // A block the program refuses (a text it will not take in an array, say) is written again one
 // cell at a time with Range(cell, cell).Value, so every cell the program takes alone is in the
 // sheet, as it would be had every cell been written alone; a failure half-way keeps all the
-// rows before it. Once the program is gone, a refused block is not retried cell by cell, but
-// each later block is still tried.
+// rows before it. A block the call did not reach (the program gone or busy) is not retried
+// cell by cell, but each later block is still tried.
 //
 // A cell written out of that order (another column first, a row skipped or written twice)
 // first writes what is gathered and is then written alone. An address that is not one cell is

@@ -10,18 +10,21 @@ namespace ledgerleaf {
 
 namespace {
 
-// The answers of a program that has gone away (closed, crashed) or whose proxy lost it.
-bool isGone(HRESULT hr) {
+// The answers of a program the call did not reach: gone away (closed, crashed, its proxy lost
+// it), or refusing every call for now (busy, the user editing a cell), where trying its cells
+// one by one at once would only be refused as often.
+bool didNotReach(HRESULT hr) {
     constexpr HRESULT kServerUnavailable = static_cast<HRESULT>(0x800706BA);
     constexpr HRESULT kCallFailed = static_cast<HRESULT>(0x800706BE);
     return hr == RPC_E_DISCONNECTED || hr == CO_E_OBJNOTCONNECTED || hr == RPC_E_SERVER_DIED ||
-           hr == RPC_E_SERVER_DIED_DNE || hr == kServerUnavailable || hr == kCallFailed;
+           hr == RPC_E_SERVER_DIED_DNE || hr == kServerUnavailable || hr == kCallFailed ||
+           hr == RPC_E_CALL_REJECTED || hr == RPC_E_SERVERCALL_RETRYLATER;
 }
 
 AutomationResult resultOf(HRESULT hr) {
     if (SUCCEEDED(hr))
         return AutomationResult::Done;
-    return isGone(hr) ? AutomationResult::Unreachable : AutomationResult::Failed;
+    return didNotReach(hr) ? AutomationResult::Unreachable : AutomationResult::Failed;
 }
 
 // A BSTR of the UTF-8 `text`; bytes that are not UTF-8 become U+FFFD. Null when out of memory.

@@ -11,7 +11,8 @@ enum class AutomationResult {
     // The program refused the call (it raised an error, or the object the call needs is
     // missing); its next call may well work.
     Failed,
-    // The program is gone (closed by the user, crashed): no call will reach it any more.
+    // The call did not reach the program: it is gone (closed by the user, crashed), or it
+    // refuses every call for now (busy); more calls right away would fare no better.
     Unreachable,
 };
 

@@ -115,6 +115,8 @@ TEST(ComAutomationTest, AFailedCallEndsOnlyItsOwnPiece) {
          join({kOpen, kHeader, kRows2To3, cellByCell, kRow4AndFit})},
         // The program is gone: the block is not retried, the later calls still made.
         {kRows2To3[1], RPC_E_DISCONNECTED, join({kOpen, kHeader, kRows2To3, kRow4AndFit})},
+        // Busy (the user editing a cell): the same, as its cells would be refused as well.
+        {kRows2To3[1], RPC_E_CALL_REJECTED, join({kOpen, kHeader, kRows2To3, kRow4AndFit})},
         {"Range.AutoFit call", DISP_E_EXCEPTION, join({kOpen, kHeader, kRows2To3, kRow4AndFit})},
     };
     for (const Case& c : cases) {
