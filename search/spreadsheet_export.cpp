@@ -93,6 +93,8 @@ void SpreadsheetExport::openSheet() {
     sheet_->setCellText("a1", "日期");
     sheet_->setCellText("b1", "备忘");
     sheet_->setCellText("c1", "当日配图");
+    // The header row stands in the sheet before the export asks anything.
+    sheet_->showWritten();
 }
 
 bool SpreadsheetExport::writeRow(int row, const fs::path& folder, FileBatch& pictures) {

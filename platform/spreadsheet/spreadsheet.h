@@ -36,6 +36,11 @@ class Spreadsheet {
     // number without leading zeros ("a1", "c11"); that cell becomes the current range. An
     // address of another form is ignored.
     virtual void setCellText(const std::string& cell, const std::string& text) = 0;
+    // Puts every cell written so far into the sheet, where the user sees it. A backend that
+    // gathers cells to write several in one go writes what it holds; for the others every cell
+    // is in the sheet already. Called before the export waits for the user (a question, a
+    // message), so that the sheet behind the box shows every row written.
+    virtual void showWritten() {}
     // Fits the columns to their contents; `cell` is the current range it is called on.
     virtual void autofit(const std::string& cell) = 0;
     // Completes the workbook after the last step of an export whose pictures went into

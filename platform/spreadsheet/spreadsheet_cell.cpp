@@ -30,4 +30,11 @@ std::optional<SpreadsheetCell> parseCellAddress(std::string_view address) {
     return SpreadsheetCell{static_cast<int>(row - 1), static_cast<int>(column - 1)};
 }
 
+std::string cellAddress(const SpreadsheetCell& cell) {
+    std::string letters;
+    for (int column = cell.column + 1; column > 0; column = (column - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('a' + (column - 1) % 26));
+    return letters + std::to_string(cell.row + 1);
+}
+
 }  // namespace ledgerleaf

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace ledgerleaf {
@@ -21,5 +22,9 @@ inline constexpr int kMaxSheetColumns = 16384;
 // without leading zeros: "a1", "C11", "xfd1048576". Nothing for any other form, and for a cell
 // outside the largest sheet.
 std::optional<SpreadsheetCell> parseCellAddress(std::string_view address);
+
+// The one-cell address of `cell` as the exports write it: lower-case column letters followed
+// by the row number ("a1", "c11", "aa10").
+std::string cellAddress(const SpreadsheetCell& cell);
 
 }  // namespace ledgerleaf

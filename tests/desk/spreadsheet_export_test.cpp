@@ -17,7 +17,10 @@
 #include "platform/program_exit.h"
 #include "platform/scripted_clock.h"
 #include "platform/scripted_dialogs.h"
+#include "platform/spreadsheet/automation_spreadsheet.h"
+#include "platform/spreadsheet/recording_automation.h"
 #include "platform/spreadsheet/recording_spreadsheet.h"
+#include "search/spreadsheet_export.h"
 #include "store/kdf_params.h"
 #include "store/memo_database.h"
 #include "store/record_facility.h"
@@ -591,6 +594,88 @@ INSTANTIATE_TEST_SUITE_P(
                 name += *p;
         return name;
     });
+
+// The exports over a spreadsheet program driven through automation (rows written in blocks):
+// what the user sees in the program's sheet when the export asks, stops or ends, and when the
+// program's objects are given up.
+class AutomationExportTest : public SpreadsheetExportTest {
+  public:
+    // The calls made on the programs since the log was last cleared.
+    std::vector<std::string> log;
+    ExportFlow viaAutomation{{db, dialogs, clock, exit, dir.path(), [this] {
+                                  return std::make_unique<AutomationSpreadsheet>(
+                                      std::make_unique<RecordingAutomation>(log));
+                              }}};
+};
+
+const std::vector<std::string> kProgramOpened = {"Visible=true", "Workbooks.Add", "Sheets.Item(1)",
+                                                 "Range(a1,c1)", "Value={'日期|'备忘|'当日配图}"};
+
+std::vector<std::string> plus(std::vector<std::string> calls,
+                              const std::vector<std::string>& more) {
+    calls.insert(calls.end(), more.begin(), more.end());
+    return calls;
+}
+
+TEST_F(AutomationExportTest, TheProgramShowsTheHeaderBeforeTheQuestionAndKeepsItAfterNo) {
+    addDay(day(2011, 4, 5), "樱花");
+    fs::create_directory(dir.file(kAllFolder));
+    dialogs.expectMessage(MessageAnswer::No);
+    viaAutomation.export_all();
+
+    EXPECT_THAT(dialogs.texts(), ElementsAre(kAgain));
+    // Nothing is released or saved: the program keeps the workbook with its header row.
+    EXPECT_EQ(log, kProgramOpened);
+}
+
+TEST_F(AutomationExportTest, RowsGoInBlocksAndTheLastCellIsFitted) {
+    for (int d = 1; d <= 3; ++d)
+        addDay(day(2011, 3, d), "第" + std::to_string(d) + "天");
+    dialogs.expectMessage();
+    viaAutomation.export_all();
+
+    EXPECT_EQ(log, plus(kProgramOpened, {"Range(a2,c4)",
+                                         std::string("Value={'2011年3月1日|'第1天|'") + kHint +
+                                             " / '2011年3月2日|'第2天|'" + kHint +
+                                             " / '2011年3月3日|'第3天|'" + kHint + "}",
+                                         "Range(c4,c4)", "AutoFit"}));
+    EXPECT_THAT(dialogs.texts(), ElementsAre(kAllDoneCreated));
+}
+
+TEST_F(AutomationExportTest, AStopHalfWayLeavesTheRowsWrittenSoFarInTheProgram) {
+    addDay(day(2011, 4, 5), "一", "first", "png");
+    addDay(day(2011, 4, 6), "二", "second", "png");
+    addDay(day(2011, 4, 7), "三", "third", "png");
+    fs::create_directory(dir.file(kAllFolder));
+    fs::create_directory(dir.file(kAllFolder) / pathFromUtf8("2011年4月6日配图.png"));
+    dialogs.expectMessage(MessageAnswer::Yes);
+    dialogs.expectMessage();
+    viaAutomation.export_all();
+
+    EXPECT_TRUE(exit.ended());
+    EXPECT_EQ(dialogs.texts().back(), "导出数据时遇到问题，程序将退出！");
+    EXPECT_EQ(log, plus(kProgramOpened, {"Range(a2,c3)",
+                                         std::string("Value={'2011年4月5日|'一|'") + kHint +
+                                             " / '2011年4月6日|'二|'" + kHint + "}",
+                                         "Range(c3,c3)", "AutoFit"}));
+}
+
+TEST_F(AutomationExportTest, TheProgramIsReleasedWhenTheNextExportStartsAndAtTheEnd) {
+    dialogs.expectMessage();
+    dialogs.expectMessage();
+    const std::vector<std::string> oneExport = plus(kProgramOpened, {"Range(c1,c1)", "AutoFit"});
+    {
+        ExportFlow exports{{db, dialogs, clock, exit, dir.path(), [this] {
+                                return std::make_unique<AutomationSpreadsheet>(
+                                    std::make_unique<RecordingAutomation>(log));
+                            }}};
+        exports.export_results({});
+        clock.setNow(2011, 4, 10, 9, 31, 0);
+        exports.export_results({});
+        EXPECT_EQ(log, plus(plus(oneExport, {"released"}), oneExport));
+    }
+    EXPECT_EQ(log, plus(plus(plus(oneExport, {"released"}), oneExport), {"released"}));
+}
 
 }  // namespace
 }  // namespace ledgerleaf
