@@ -18,20 +18,8 @@ bash tools/install-deps.sh tools/windows/debian-packages.txt
 # shellcheck disable=SC1091
 source "$root/wine-env.sh"
 export LANG=${LEDGERLEAF_WIN_LANG:-zh_CN.UTF-8}
-# Wine takes its code page from the Linux locale, which must exist for that: a locale the system
-# lacks is compiled once into the build root (from the locales package) and found through LOCPATH.
-case $LANG in
-  C | C.* | POSIX) ;;
-  *)
-    if ! locale -a 2>/dev/null | grep -qix "${LANG/UTF-8/utf8}"; then
-      if [ ! -d "$root/locale/$LANG" ]; then
-        mkdir -p "$root/locale"
-        localedef -i "${LANG%%.*}" -f "${LANG#*.}" "$root/locale/$LANG"
-      fi
-      export LOCPATH=$root/locale
-    fi
-    ;;
-esac
+# shellcheck source=tools/windows/wine-locale.sh
+source tools/windows/wine-locale.sh
 export QT_QPA_PLATFORM=offscreen
 # The ANSI code page Wine should give for that LANG; a test checks it really does.
 case $LANG in
