@@ -21,6 +21,14 @@ export LANG=${LEDGERLEAF_WIN_LANG:-zh_CN.UTF-8}
 # shellcheck source=tools/windows/wine-locale.sh
 source tools/windows/wine-locale.sh
 export QT_QPA_PLATFORM=offscreen
+# The offscreen platform reads its fonts from one folder, here the one of the desk font chain's
+# WenQuanYi Micro Hei, so the text-fit tests measure under Wine too. (Wine gives Windows programs
+# none of the Linux side's QT_* variables; WINEQT_QPA_FONTDIR reaches them as QT_QPA_FONTDIR.)
+wqy=$(fc-list -f '%{file}\n' 'WenQuanYi Micro Hei' 2>/dev/null | head -1)
+if [ -n "$wqy" ]; then
+  wqy=$(dirname "$wqy")
+  export WINEQT_QPA_FONTDIR="Z:${wqy//\//\\}"
+fi
 # The ANSI code page Wine should give for that LANG; a test checks it really does.
 case $LANG in
   zh_CN*) export LEDGERLEAF_EXPECT_CODE_PAGE=windows-936 ;;
