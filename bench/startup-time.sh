@@ -4,7 +4,9 @@
 # shows as splash picture for its fixed pause of 1000 ms before the desk opens). Prints each run
 # and the median, with and without that pause.
 #
-#   bash bench/startup-time.sh linux     # build/diary/ledgerleaf (the Linux build)
+#   bash bench/startup-time.sh linux     # build/diary/ledgerleaf (the Linux build; its measured
+#                                        # starts still fail: Qt's xcb plugin cannot connect to
+#                                        # the Xvfb display after the first start was killed)
 #   bash bench/startup-time.sh windows   # the portable package build-win/ledgerleaf-windows.zip
 #                                        # (tools/windows/package.sh) under Wine, code page 936
 #
@@ -68,14 +70,13 @@ visible() {
 if [ "$kind" = linux ]; then
   "${start[@]}" >/dev/null 2>&1 &
   pid=$!
-  for _ in 1 2; do
-    until xdotool search --onlyvisible --class "$class" >/dev/null 2>&1; do sleep 0.1; done
-    sleep 0.5
-    visible 940x550 && break
-    xdotool key Return
+  # Without a window manager nothing gives the boxes the keyboard: focus each, then Enter.
+  until visible 940x550; do
+    for id in $(xdotool search --onlyvisible --class "$class" 2>/dev/null || true); do
+      xdotool windowfocus "$id" key Return 2>/dev/null || true
+    done
     sleep 0.5
   done
-  until visible 940x550; do sleep 0.1; done
   kill "$pid"
   wait "$pid" 2>/dev/null || true
 else
