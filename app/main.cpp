@@ -21,12 +21,20 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTranslator);
-
     const QString dir = QCoreApplication::applicationDirPath();
+
+    // Qt's own texts in Chinese: the portable Windows package carries them in its folder, an
+    // installed Qt has them in its translations folder.
+    QTranslator qtTranslator;
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    for (const QString& folder : {dir + QStringLiteral("/translations"),
+                                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
+        if (qtTranslator.load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+            app.installTranslator(&qtTranslator);
+            break;
+        }
+    }
+
     QDir::setCurrent(dir);
     const std::filesystem::path programDir = ledgerleaf::pathFromUtf8(dir.toStdString());
 

@@ -2,7 +2,6 @@
 // it, with the font it is drawn in: nothing is clipped or pushed out of its control.
 #include <algorithm>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -180,12 +179,16 @@ class TextFitTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // The fixed geometry was drawn for the fonts of the desk's chain; on a system with none of
-        // them (Wine without Windows' fonts) the fit says nothing about the program.
-        const QStringList installed = QFontDatabase::families();
+        // them the fit says nothing about the program. (A family is asked for by its English
+        // name; Windows in Chinese lists some under their Chinese names, WenQuanYi Micro Hei as
+        // 文泉驿微米黑.)
         const QStringList chain = DeskFont::families();
-        if (std::none_of(chain.begin(), chain.end(),
-                         [&](const QString& family) { return installed.contains(family); }))
+        const auto installed = std::find_if(chain.begin(), chain.end(), [](const QString& family) {
+            return QFontDatabase::hasFamily(family);
+        });
+        if (installed == chain.end())
             GTEST_SKIP() << "none of the desk font's families is installed here";
+        chainFamily = QFontInfo(QFont(*installed)).family();
         program.createAndOpen();
         desk = std::make_unique<DeskWindow>(DeskServices{program.db, program.dialogs, program.clock,
                                                          program.exit, program.dir.path(), 0});
@@ -197,6 +200,8 @@ class TextFitTest : public ::testing::Test {
         settle();
     }
 
+    // The first family of the desk's chain that is installed, as the system names it.
+    QString chainFamily;
     test::ProgramFixture program;
     std::unique_ptr<DeskWindow> desk;
     CoverWindow cover;
@@ -208,8 +213,8 @@ TEST_F(TextFitTest, TheWindowsUseTheDeskFontAtNinePoint) {
                             static_cast<QWidget*>(help.get())}) {
         SCOPED_TRACE(window->objectName().toStdString());
         EXPECT_EQ(window->font().pointSize(), DeskFont::kPointSize);
-        // One of the chain's fonts is there: no fallback to a font the geometry was not drawn for.
-        EXPECT_THAT(DeskFont::families(), ::testing::Contains(QFontInfo(window->font()).family()));
+        // The chain's first installed font: no fallback to a font the geometry was not drawn for.
+        EXPECT_EQ(QFontInfo(window->font()).family(), chainFamily);
     }
 }
 

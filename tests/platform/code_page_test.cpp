@@ -32,6 +32,28 @@ TEST(CodePage, ChineseTextRoundTripsThroughGbkByteForByte) {
     }
 }
 
+// GB18030 (the help text's last resort, and the system code page 54936 under its Windows name)
+// holds every character, beyond GBK in four-byte sequences.
+TEST(CodePage, Gb18030HoldsWhatGbkCannot) {
+    struct Case {
+        const char* utf8;
+        std::string gb18030;
+    };
+    const Case cases[] = {
+        {"字", "\xD7\xD6"},
+        {"\xF0\x9F\x98\x80", "\x94\x39\xFC\x36"},  // an emoji
+        {"\xC2\x80", "\x81\x30\x81\x30"},          // the first four-byte character
+    };
+    for (const CodePage& page : {CodePage("GB18030"), CodePage("windows-54936")}) {
+        SCOPED_TRACE(page.name());
+        ASSERT_TRUE(page.isAvailable());
+        for (const auto& c : cases) {
+            EXPECT_EQ(page.fromUtf8(c.utf8), c.gb18030);
+            EXPECT_EQ(page.toUtf8(c.gb18030), std::string(c.utf8));
+        }
+    }
+}
+
 TEST(CodePage, TextTheCodePageCannotHoldIsRefusedNotReplaced) {
     const CodePage gbk("GBK");
     const char* const cases[] = {

@@ -8,6 +8,7 @@
 // The program refuses to write a desk background whose green cut-out colour leaks outside the
 // two strips beside the picture panel.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include "tools/artwork/desk_background_painter.h"
 #include "tools/artwork/desk_skin_painter.h"
 #include "tools/artwork/help_side_painter.h"
+#include "tools/artwork/ico_file.h"
 #include "tools/artwork/icon_painter.h"
 #include "tools/artwork/key_colour_check.h"
 
@@ -84,6 +86,19 @@ int main(int argc, char** argv) {
     for (const auto& icon : icons) {
         ok = save(IconPainter::paint(icon.icon, icon.size), out, QString::fromLatin1(icon.name)) &&
              ok;
+    }
+
+    // The program file's own icon (Windows): the calendar drawn at each size Windows shows.
+    QList<QImage> sizes;
+    for (int size : {16, 20, 24, 32, 40, 48, 64, 256})
+        sizes << IconPainter::paint(IconPainter::Icon::Calendar, size);
+    const QByteArray ico = ledgerleaf::IcoFile::pack(sizes);
+    QFile icoFile(out + QStringLiteral("/icons/ledgerleaf.ico"));
+    if (ico.isEmpty() || !icoFile.open(QIODevice::WriteOnly) || icoFile.write(ico) != ico.size()) {
+        std::fprintf(stderr, "cannot write icons/ledgerleaf.ico\n");
+        ok = false;
+    } else {
+        std::printf("icons/ledgerleaf.ico %lld sizes\n", static_cast<long long>(sizes.size()));
     }
     return ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -118,6 +119,11 @@ int main(int argc, char** argv) {
     }
     {
         DeskWindow desk(DeskServices{db, dialogs, clock, exit, dir, 0});
+        // Which font the pictures show: the first family of the desk's chain that is installed.
+        const QFontInfo font(desk.font());
+        std::printf("platform %s, desk font %s %d pt\n",
+                    qPrintable(QGuiApplication::platformName()), font.family().toUtf8().constData(),
+                    font.pointSize());
         ok &= save(desk, out + "/desk-empty.png");
     }
 

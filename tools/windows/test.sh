@@ -18,21 +18,17 @@ bash tools/install-deps.sh tools/windows/debian-packages.txt
 # shellcheck disable=SC1091
 source "$root/wine-env.sh"
 export LANG=${LEDGERLEAF_WIN_LANG:-zh_CN.UTF-8}
-# Wine takes its code page from the Linux locale, which must exist for that: a locale the system
-# lacks is compiled once into the build root (from the locales package) and found through LOCPATH.
-case $LANG in
-  C | C.* | POSIX) ;;
-  *)
-    if ! locale -a 2>/dev/null | grep -qix "${LANG/UTF-8/utf8}"; then
-      if [ ! -d "$root/locale/$LANG" ]; then
-        mkdir -p "$root/locale"
-        localedef -i "${LANG%%.*}" -f "${LANG#*.}" "$root/locale/$LANG"
-      fi
-      export LOCPATH=$root/locale
-    fi
-    ;;
-esac
+# shellcheck source=tools/windows/wine-locale.sh
+source tools/windows/wine-locale.sh
 export QT_QPA_PLATFORM=offscreen
+# The offscreen platform reads its fonts from one folder, here the one of the desk font chain's
+# WenQuanYi Micro Hei, so the text-fit tests measure under Wine too. (Wine gives Windows programs
+# none of the Linux side's QT_* variables; WINEQT_QPA_FONTDIR reaches them as QT_QPA_FONTDIR.)
+wqy=$(fc-list -f '%{file}\n' 'WenQuanYi Micro Hei' 2>/dev/null | head -1)
+if [ -n "$wqy" ]; then
+  wqy=$(dirname "$wqy")
+  export WINEQT_QPA_FONTDIR="Z:${wqy//\//\\}"
+fi
 # The ANSI code page Wine should give for that LANG; a test checks it really does.
 case $LANG in
   zh_CN*) export LEDGERLEAF_EXPECT_CODE_PAGE=windows-936 ;;
