@@ -9,6 +9,7 @@
 
 #include "desk/desk_font.h"
 #include "resources/resource_init.h"
+#include "resources/resource_paths.h"
 
 namespace ledgerleaf {
 
@@ -34,7 +35,7 @@ CoverWindow::CoverWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Frame
     setFixedSize(kWidth, kHeight);
     setFont(DeskFont::font());
     QPalette pal = palette();
-    pal.setBrush(QPalette::Window, QBrush(QPixmap(QStringLiteral(":/skin/cover.png"))
+    pal.setBrush(QPalette::Window, QBrush(QPixmap(QString::fromUtf8(kSkinCover))
                                               .scaled(kWidth, kHeight, Qt::IgnoreAspectRatio,
                                                       Qt::SmoothTransformation)));
     setPalette(pal);

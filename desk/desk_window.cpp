@@ -37,6 +37,7 @@
 #include "platform/widgets/lunar_calendar.h"
 #include "platform/widgets/qt_font_dialog.h"
 #include "resources/resource_init.h"
+#include "resources/resource_paths.h"
 
 namespace ledgerleaf {
 
@@ -57,7 +58,7 @@ DeskWindow::DeskWindow(const DeskServices& services, QWidget* parent)
     initResources();
     setObjectName(QStringLiteral("desk"));
     setWindowTitle(QString());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/calendar_256.png")));
+    setWindowIcon(QIcon(QString::fromUtf8(kIconCalendar256)));
     // Every control inherits the font the fixed places and sizes were drawn for.
     setFont(DeskFont::font());
     resize(kOpenWidth, kHeight);
@@ -73,7 +74,7 @@ DeskWindow::DeskWindow(const DeskServices& services, QWidget* parent)
 DeskWindow::~DeskWindow() = default;
 
 void DeskWindow::buildPanels() {
-    const QPixmap background(QStringLiteral(":/skin/desk_background.png"));
+    const QPixmap background(QString::fromUtf8(kSkinDeskBackground));
     QPalette pal = palette();
     pal.setBrush(QPalette::Window, QBrush(background));
     setPalette(pal);

@@ -14,6 +14,7 @@
 #include "platform/widgets/colour_picker.h"
 #include "platform/widgets/file_drop_target.h"
 #include "platform/widgets/tab_folder.h"
+#include "resources/resource_paths.h"
 
 namespace ledgerleaf {
 
@@ -44,10 +45,10 @@ MemoPanel::MemoPanel(QWidget& skin, QWidget& window) : QObject(&window) {
     separator_->setFrameShadow(QFrame::Sunken);
 
     calculatorButton_ = cf::flatButton(page, QStringLiteral("计算器按钮"), QString(),
-                                       {327, 0, 20, 16}, QStringLiteral(":/icons/calculator.png"));
+                                       {327, 0, 20, 16}, QString::fromUtf8(kIconCalculator));
     calculatorButton_->setToolTip(QString::fromUtf8(desk_texts::kTipCalculator));
     panelButton_ = cf::flatButton(page, QStringLiteral("图片面板按钮"), QString(), {348, 0, 24, 16},
-                                  QStringLiteral(":/icons/picture_panel.png"));
+                                  QString::fromUtf8(kIconPicturePanel));
     panelButton_->setToolTip(QString::fromUtf8(desk_texts::kTipPanelButton));
 
     editor_ = new QPlainTextEdit(page);

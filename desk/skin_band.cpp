@@ -8,6 +8,7 @@
 #include "desk/desk_texts.h"
 #include "desk/window_dragger.h"
 #include "platform/widgets/shadow_label.h"
+#include "resources/resource_paths.h"
 
 namespace ledgerleaf {
 
@@ -17,7 +18,7 @@ SkinBand::SkinBand(QWidget& window, int width, int height) : QObject(&window) {
     skin_ = new QLabel(&window);
     skin_->setObjectName(QStringLiteral("界面模板图片框"));
     skin_->setGeometry(0, 0, width, height);
-    skin_->setPixmap(QPixmap(QStringLiteral(":/skin/desk_skin.png")));
+    skin_->setPixmap(QPixmap(QString::fromUtf8(kSkinDesk)));
     skin_->setScaledContents(true);
     skin_->setFrameShape(QFrame::Box);
     skin_->setLineWidth(1);
@@ -33,22 +34,22 @@ SkinBand::SkinBand(QWidget& window, int width, int height) : QObject(&window) {
     title->setFont(titleFont);
     title_ = title;
 
-    helpButton_ = cf::iconBox(skin_, QStringLiteral("说明按钮"),
-                              QStringLiteral(":/icons/scroll.png"), {781, 7, 20, 20});
+    helpButton_ = cf::iconBox(skin_, QStringLiteral("说明按钮"), QString::fromUtf8(kIconScroll),
+                              {781, 7, 20, 20});
     helpButton_->setCursor(Qt::WhatsThisCursor);
     helpButton_->setToolTip(QString::fromUtf8(desk_texts::kTipHelp));
 
     lockedIcon_ = cf::iconBox(skin_, QStringLiteral("已锁图片框"),
-                              QStringLiteral(":/icons/lock_closed.png"), {827, 3, 24, 24});
+                              QString::fromUtf8(kIconLockClosed), {827, 3, 24, 24});
     lockedIcon_->setToolTip(QString::fromUtf8(desk_texts::kTipLocked));
     lockedIcon_->hide();
     unlockedIcon_ = cf::iconBox(skin_, QStringLiteral("未锁图片框"),
-                                QStringLiteral(":/icons/lock_open.png"), {827, 3, 24, 24});
+                                QString::fromUtf8(kIconLockOpen), {827, 3, 24, 24});
     unlockedIcon_->setToolTip(QString::fromUtf8(desk_texts::kTipUnlocked));
     unlockedIcon_->hide();
 
     collapseButton_ = cf::iconBox(skin_, QStringLiteral("收起备忘按钮"),
-                                  QStringLiteral(":/icons/bookshelf.png"), {872, 2, 24, 24});
+                                  QString::fromUtf8(kIconBookshelf), {872, 2, 24, 24});
     collapseButton_->setToolTip(QString::fromUtf8(desk_texts::kTipCollapse));
 
     closeButton_ = cf::flatButton(skin_, QStringLiteral("关闭程序按钮"), QStringLiteral("×"),
