@@ -122,6 +122,35 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
     const bool firstVersion = meta.version < table_format::kVersion;
     // Protection, before anything else is read: a wrong password says so even on a damaged
     // pair, and damage found after the key check is never taken for a wrong password.
+    if (auto r = unlock(meta, password); !r)
+        return r;
+    if (!quickCheck(db, "PRAGMA main.quick_check") ||
+        !quickCheck(db, "PRAGMA " + edt + ".quick_check(digests)"))
+        return db.lastCode() && (db.lastCode() & 0xff) != SQLITE_CORRUPT ? loadFailure(db, path_)
+                                                                         : damaged();
+
+    if (auto r = loadFields(); !r)
+        return r;
+
+    const ValueCodec codec(key_.get());
+    if (firstVersion && !db.begin())
+        return loadFailure(db, path_);
+
+    if (auto r = loadRecords(codec, firstVersion); !r)
+        return r;
+    if (auto r = loadDigests(); !r)
+        return r;
+    if (firstVersion)
+        if (auto r = convertFirstVersion(); !r)
+            return r;
+
+    // Our files are always in rollback-journal mode; this only writes if someone changed it.
+    if (!db.useTableJournal("main") || !db.useTableJournal(edt))
+        return loadFailure(db, path_);
+    return StoreResult::success();
+}
+
+StoreResult StoredTable::unlock(const TableMeta& meta, const std::optional<std::string>& password) {
     const std::string given = password.value_or(std::string());
     if (meta.protection) {
         if (given.empty())
@@ -137,112 +166,103 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
     } else if (!given.empty()) {
         return StoreResult::failure(open_error::kNotProtected);
     }
-    if (!quickCheck(db, "PRAGMA main.quick_check") ||
-        !quickCheck(db, "PRAGMA " + edt + ".quick_check(digests)"))
-        return db.lastCode() && (db.lastCode() & 0xff) != SQLITE_CORRUPT ? loadFailure(db, path_)
-                                                                         : damaged();
+    return StoreResult::success();
+}
 
-    // Fields, positions 1..n.
-    {
-        SqliteStatement st(db,
-                           "SELECT position, name, type, max_length FROM main.fields"
-                           " ORDER BY position");
-        while (st.step()) {
-            if (st.columnInt(0) != static_cast<std::int64_t>(fields_.size() + 1) ||
-                !knownFieldType(static_cast<int>(st.columnInt(2))))
-                return damaged();
-            fields_.push_back({st.columnText(1), static_cast<FieldType>(st.columnInt(2)),
-                               static_cast<int>(st.columnInt(3))});
-        }
-        if (st.failed())
-            return loadFailure(db, path_);
-        if (fields_.empty() || !TableWriter::checkFields(fields_))
+// Fields, positions 1..n.
+StoreResult StoredTable::loadFields() {
+    SqliteConnection& db = db_;
+    SqliteStatement st(db,
+                       "SELECT position, name, type, max_length FROM main.fields"
+                       " ORDER BY position");
+    while (st.step()) {
+        if (st.columnInt(0) != static_cast<std::int64_t>(fields_.size() + 1) ||
+            !knownFieldType(static_cast<int>(st.columnInt(2))))
             return damaged();
+        fields_.push_back({st.columnText(1), static_cast<FieldType>(st.columnInt(2)),
+                           static_cast<int>(st.columnInt(3))});
     }
-
-    const ValueCodec codec(key_.get());
-    if (firstVersion && !db.begin())
+    if (st.failed())
         return loadFailure(db, path_);
+    if (fields_.empty() || !TableWriter::checkFields(fields_))
+        return damaged();
+    return StoreResult::success();
+}
 
-    // Records: numbers 1..n, every fixed value of its field's type and as its fingerprint says:
-    // a date-time a finite number, a text well-formed UTF-8.
-    {
-        std::string columns = "number";
-        if (!firstVersion)
-            columns += ", " + std::string(kRowDigestColumn);
-        for (std::size_t i = 0; i < fields_.size(); ++i)
-            if (!storedInCompanion(fields_[i].type))
-                columns += ", " + recordColumn(static_cast<int>(i + 1));
-        SqliteStatement st(db, "SELECT " + columns + " FROM main.records ORDER BY number");
-        while (st.step()) {
-            const std::int64_t number = st.columnInt(0);
-            if (number != count_ + 1)
-                return damaged();
-            ++count_;
-            int column = firstVersion ? 0 : 1;
-            for (std::size_t i = 0; i < fields_.size(); ++i) {
-                Cell c;
-                if (!storedInCompanion(fields_[i].type)) {
-                    auto value =
-                        codec.read(st, ++column, fields_[i].type, number, static_cast<int>(i + 1));
-                    if (!value)
-                        return damaged();
-                    if (const auto* day = std::get_if<double>(&*value); day && !std::isfinite(*day))
-                        return damaged();
-                    if (const auto* text = std::get_if<std::string>(&*value);
-                        text && !isValidUtf8(*text))
-                        return damaged();
-                    c.value = std::move(*value);
-                }
-                cells_.push_back(std::move(c));
+// Records: numbers 1..n, every fixed value of its field's type and as its fingerprint says:
+// a date-time a finite number, a text well-formed UTF-8.
+StoreResult StoredTable::loadRecords(const ValueCodec& codec, bool firstVersion) {
+    SqliteConnection& db = db_;
+    std::string columns = "number";
+    if (!firstVersion)
+        columns += ", " + std::string(kRowDigestColumn);
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (!storedInCompanion(fields_[i].type))
+            columns += ", " + recordColumn(static_cast<int>(i + 1));
+    SqliteStatement st(db, "SELECT " + columns + " FROM main.records ORDER BY number");
+    while (st.step()) {
+        const std::int64_t number = st.columnInt(0);
+        if (number != count_ + 1)
+            return damaged();
+        ++count_;
+        int column = firstVersion ? 0 : 1;
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            Cell c;
+            if (!storedInCompanion(fields_[i].type)) {
+                auto value =
+                    codec.read(st, ++column, fields_[i].type, number, static_cast<int>(i + 1));
+                if (!value)
+                    return damaged();
+                if (const auto* day = std::get_if<double>(&*value); day && !std::isfinite(*day))
+                    return damaged();
+                if (const auto* text = std::get_if<std::string>(&*value);
+                    text && !isValidUtf8(*text))
+                    return damaged();
+                c.value = std::move(*value);
             }
-            if (firstVersion)
-                continue;  // no fingerprint yet: the conversion below adds it
-            const auto stored = st.columnBlobView(1);
-            const ValueDigest expected = codec.rowDigest(fields_, fixedRow(count_), number);
-            if (stored.size() != expected.size() ||
-                !std::equal(expected.begin(), expected.end(), stored.begin()))
-                return damaged();
+            cells_.push_back(std::move(c));
         }
-        if (st.failed())
-            return loadFailure(db, path_);
-    }
-
-    // Fingerprints of the companion values; every stored value has exactly one.
-    {
-        SqliteStatement st(db, "SELECT number, field, digest FROM " + edt + ".digests");
-        while (st.step()) {
-            const std::int64_t number = st.columnInt(0);
-            const std::int64_t position = st.columnInt(1);
-            const Bytes digest = st.columnBlob(2);
-            if (number < 1 || number > count_ || position < 1 ||
-                position > static_cast<std::int64_t>(fields_.size()) ||
-                !storedInCompanion(fields_[position - 1].type) ||
-                digest.size() != ValueDigest().size())
-                return damaged();
-            ValueDigest d;
-            std::copy(digest.begin(), digest.end(), d.begin());
-            cell(static_cast<int>(number), static_cast<int>(position - 1)).digest = d;
-        }
-        if (st.failed())
-            return loadFailure(db, path_);
-        SqliteStatement orphans(
-            db, "SELECT (SELECT count(*) FROM " + edt + ".vals v WHERE NOT EXISTS (SELECT 1 FROM " +
-                    edt + ".digests d WHERE d.number = v.number AND d.field = v.field))," +
-                    " (SELECT count(*) FROM " + edt + ".vals), (SELECT count(*) FROM " + edt +
-                    ".digests)");
-        if (!orphans.step())
-            return loadFailure(db, path_);
-        if (orphans.columnInt(0) != 0 || orphans.columnInt(1) != orphans.columnInt(2))
+        if (firstVersion)
+            continue;  // no fingerprint yet: the conversion below adds it
+        const auto stored = st.columnBlobView(1);
+        const ValueDigest expected = codec.rowDigest(fields_, fixedRow(count_), number);
+        if (stored.size() != expected.size() ||
+            !std::equal(expected.begin(), expected.end(), stored.begin()))
             return damaged();
     }
-    if (firstVersion)
-        if (auto r = convertFirstVersion(); !r)
-            return r;
-
-    // Our files are always in rollback-journal mode; this only writes if someone changed it.
-    if (!db.useTableJournal("main") || !db.useTableJournal(edt))
+    if (st.failed())
         return loadFailure(db, path_);
+    return StoreResult::success();
+}
+
+// Fingerprints of the companion values; every stored value has exactly one.
+StoreResult StoredTable::loadDigests() {
+    SqliteConnection& db = db_;
+    const std::string edt = table_format::kCompanion;
+    SqliteStatement st(db, "SELECT number, field, digest FROM " + edt + ".digests");
+    while (st.step()) {
+        const std::int64_t number = st.columnInt(0);
+        const std::int64_t position = st.columnInt(1);
+        const Bytes digest = st.columnBlob(2);
+        if (number < 1 || number > count_ || position < 1 ||
+            position > static_cast<std::int64_t>(fields_.size()) ||
+            !storedInCompanion(fields_[position - 1].type) || digest.size() != ValueDigest().size())
+            return damaged();
+        ValueDigest d;
+        std::copy(digest.begin(), digest.end(), d.begin());
+        cell(static_cast<int>(number), static_cast<int>(position - 1)).digest = d;
+    }
+    if (st.failed())
+        return loadFailure(db, path_);
+    SqliteStatement orphans(
+        db, "SELECT (SELECT count(*) FROM " + edt + ".vals v WHERE NOT EXISTS (SELECT 1 FROM " +
+                edt + ".digests d WHERE d.number = v.number AND d.field = v.field))," +
+                " (SELECT count(*) FROM " + edt + ".vals), (SELECT count(*) FROM " + edt +
+                ".digests)");
+    if (!orphans.step())
+        return loadFailure(db, path_);
+    if (orphans.columnInt(0) != 0 || orphans.columnInt(1) != orphans.columnInt(2))
+        return damaged();
     return StoreResult::success();
 }
 

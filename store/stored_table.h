@@ -122,6 +122,13 @@ class StoredTable {
 
     StoredTable() = default;
     StoreResult load(const std::optional<std::string>& password);
+    // The steps of load(): the key of a protected pair (or the refusal of a password for an
+    // unprotected one), the field list, the records with their fixed values checked against
+    // the row fingerprints, and the fingerprints of the companion values.
+    StoreResult unlock(const TableMeta& meta, const std::optional<std::string>& password);
+    StoreResult loadFields();
+    StoreResult loadRecords(const ValueCodec& codec, bool firstVersion);
+    StoreResult loadDigests();
     // Brings a loaded pair of the first format version to the current one, inside the
     // transaction load() began: checks every companion value against its old fingerprint (a
     // protected one also by opening it), stores the record fingerprints, the new unprotected
