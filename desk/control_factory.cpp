@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
@@ -35,6 +36,28 @@ class PushButton : public QPushButton {
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
 };
+
+// The desk's buttons are small (16 to 30 pixels high, as the book's page leaves room for) and
+// their texts were fitted to them. Some styles (Windows' own among them) keep a wide margin
+// inside the bevel for the text, which cuts those texts; this one lets a button's text use the
+// whole button where the style would give it less, and leaves everything else to the style.
+class CompactButtonStyle : public QProxyStyle {
+  public:
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget) const override {
+        const QRect rect = QProxyStyle::subElementRect(element, option, widget);
+        if (element == SE_PushButtonContents && option)
+            return rect.united(option->rect);
+        return rect;
+    }
+};
+
+// Gives the button the compact style; the style lives as long as the button.
+void makeCompact(QPushButton* button) {
+    auto* style = new CompactButtonStyle;
+    style->setParent(button);
+    button->setStyle(style);
+}
 
 }  // namespace
 
@@ -79,6 +102,7 @@ QPushButton* flatButton(QWidget* parent, const QString& name, const QString& tex
     b->setGeometry(place);
     b->setFlat(true);
     b->setAutoDefault(false);
+    makeCompact(b);
     // Like a picture, a flat button is for the mouse: it never takes the keyboard focus, so a
     // key meant for the editor cannot press it.
     b->setFocusPolicy(Qt::NoFocus);
@@ -95,6 +119,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text, c
     b->setObjectName(name);
     b->setGeometry(place);
     b->setAutoDefault(false);
+    makeCompact(b);
     return b;
 }
 
