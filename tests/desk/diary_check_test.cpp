@@ -44,7 +44,10 @@ class DiaryCheckTest : public test::DeskTestBase {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(utf8FromPath(program.dir.file("ledgerleaf.edt")).c_str(), &db),
                   SQLITE_OK);
+        // In the diary's own journal mode: on Windows the desk's connection keeps the emptied
+        // journal open, which a connection that deletes its journal could not do.
         const std::string sql =
+            "PRAGMA journal_mode=TRUNCATE;"
             "UPDATE digests SET digest = zeroblob(32) WHERE field = 2 AND number = " +
             std::to_string(number);
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <optional>
+#include <ostream>
 #include <stop_token>
 
 #include "core/date_time.h"
@@ -15,10 +16,14 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = CompanionCheckResult::Kind;
 
+// Changes the file behind the open diary's back. In the diary's own journal mode: on Windows the
+// diary's connection keeps the emptied journal open, so a connection that deletes its journal
+// after the commit (SQLite's default) fails with a disk I/O error.
 void runSql(const fs::path& file, const std::string& sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(utf8FromPath(file).c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+    const std::string truncating = "PRAGMA journal_mode=TRUNCATE;" + sql;
+    EXPECT_EQ(sqlite3_exec(db, truncating.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
         << sqlite3_errmsg(db);
     sqlite3_close(db);
 }
@@ -49,6 +54,11 @@ struct CheckCase {
     const char* name;
     std::optional<std::string> password;
 };
+
+// Named in messages (the bytes gtest would print hold pointers).
+void PrintTo(const CheckCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CompanionCheckTest : public ::testing::TestWithParam<CheckCase> {};
 
