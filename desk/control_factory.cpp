@@ -1,5 +1,6 @@
 #include "desk/control_factory.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
@@ -52,10 +53,17 @@ class CompactButtonStyle : public QProxyStyle {
     }
 };
 
-// Gives the button the compact style; the style lives as long as the button.
+// Gives the button the compact style. One style serves every button: the application keeps it,
+// and it outlives every window. It is found by its name, as the class has no meta-object of its
+// own to be found by.
 void makeCompact(QPushButton* button) {
-    auto* style = new CompactButtonStyle;
-    style->setParent(button);
+    const QString name = QStringLiteral("ledgerleaf-compact-buttons");
+    QStyle* style = qApp->findChild<QStyle*>(name, Qt::FindDirectChildrenOnly);
+    if (!style) {
+        style = new CompactButtonStyle;
+        style->setObjectName(name);
+        style->setParent(qApp);
+    }
     button->setStyle(style);
 }
 
