@@ -59,6 +59,16 @@ while read -r program; do
   log=$logs/$name.log
   status=0
   timeout "${LEDGERLEAF_WIN_TEST_TIMEOUT:-900}" wine "$program" --gtest_brief=1 </dev/null >"$log" 2>&1 || status=$?
+  # Wine itself sometimes loses a program (seen: "wine client error:0: recvmsg" and the program
+  # ends with no result). Such a run closed no test run and failed no test: run it once more,
+  # saying so. A program in which a test failed is never run again.
+  if [ "$status" -ne 0 ] && ! grep -q '^\[==========\] .* ran\.' "$log" &&
+    ! grep -q '^\[  FAILED  \]' "$log" && [ "$status" -ne 124 ]; then
+    echo "$name: Wine ended it without a result (exit status $status, $(grep -m1 -i 'wine.*error' "$log" || echo 'no test summary')); running it once more"
+    mv "$log" "$logs/$name.first-run.log"
+    status=0
+    timeout "${LEDGERLEAF_WIN_TEST_TIMEOUT:-900}" wine "$program" --gtest_brief=1 </dev/null >"$log" 2>&1 || status=$?
+  fi
   p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -1)
   # Each failed test has one line with its time (the brief output lists them only once).
   f=$(grep -c '^\[  FAILED  \] .* ([0-9]* ms)' "$log" || true)
