@@ -51,8 +51,12 @@ void BookAnimations::close_program() {
     if (exit_.ended())
         return;
     bookend_.hide();
-    db_.close_all();
+    // The desk goes first: an input method commits what it still holds when its window goes,
+    // and that last edit is saved before the databases close, or not at all.
     desk_.hide();
+    if (!desk_.finishEditing())
+        return;
+    db_.close_all();
     // Unlike putting the diary away, closing leaves the cover's password controls as they are.
     cover_.move(desk_.x() + kCoverOffset, desk_.y());
     cover_.show();

@@ -21,6 +21,7 @@
 #include "desk/memo_panel.h"
 #include "desk/memo_saver.h"
 #include "desk/month_list.h"
+#include "desk/open_composition.h"
 #include "desk/password_flows.h"
 #include "desk/picture_actions.h"
 #include "desk/picture_panel.h"
@@ -125,11 +126,33 @@ const SearchHighlight& DeskWindow::searchHighlight() const {
     return memo_->highlight();
 }
 
+void DeskWindow::commitComposition() {
+    memo_->composition().commit();
+}
+
 bool DeskWindow::afterSave(const std::function<void()>& handler) {
     return guarded([this, &handler] {
+        // Pinyin still being composed belongs to the day it was typed on: it becomes text there
+        // and is written with the rest, before anything else is shown.
+        commitComposition();
         if (memoSaver_->flush())
             handler();
     });
+}
+
+bool DeskWindow::finishEditing() {
+    if (editingEnded_)
+        return true;
+    bool saved = false;
+    guarded([this, &saved] {
+        commitComposition();
+        saved = memoSaver_->flush();
+    });
+    // From here on the diary closes: a late edit (an input method's own commit when the window
+    // goes) is not written against a closed diary.
+    editingEnded_ = true;
+    saveTimer_->stop();
+    return saved;
 }
 
 void DeskWindow::connectBehaviours() {
@@ -147,10 +170,11 @@ void DeskWindow::connectBehaviours() {
     saveTimer_->setInterval(0);
     memoSaver_ = std::make_unique<MemoSaver>(*memo_, *picture_, services_, state_, *monthList_,
                                              [this] { saveTimer_->start(); });
-    connect(saveTimer_, &QTimer::timeout, this,
-            [this] { guarded([this] { memoSaver_->flush(); }); });
-    connect(qApp, &QCoreApplication::aboutToQuit, this,
-            [this] { guarded([this] { memoSaver_->flush(); }); });
+    connect(saveTimer_, &QTimer::timeout, this, [this] {
+        if (!editingEnded_)
+            guarded([this] { memoSaver_->flush(); });
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { (void)finishEditing(); });
     monthList_->setShowDay([this](double d) { return dayLoader_->show_day(d); });
     pictureActions_ =
         std::make_unique<PictureActions>(*picture_, *memo_, services_, state_, *monthList_);
@@ -189,16 +213,27 @@ void DeskWindow::connectBehaviours() {
             [this] { afterSave([this] { dayLoader_->onDateSet(); }); });
     connect(cal, &CalendarPanel::dayClicked, this,
             [this] { afterSave([this] { dayLoader_->onDayClicked(); }); });
-    connect(cal, &CalendarPanel::dayHovered, this,
-            [this] { guarded([this] { dayLoader_->onDayHovered(); }); });
+    // Hover gives the calendar the focus, except while pinyin is being composed in the editor:
+    // the focus change would commit a candidate nobody chose and take the next keys away. The
+    // wheel reaches the calendar under the mouse without the focus.
+    connect(cal, &CalendarPanel::dayHovered, this, [this] {
+        if (!memo_->composition().isOpen())
+            guarded([this] { dayLoader_->onDayHovered(); });
+    });
     connect(cal, &CalendarPanel::wheelNotches, this,
             [this](int n) { afterSave([this, n] { dayLoader_->onWheel(n); }); });
     connect(cal, &CalendarPanel::todayRequested, this,
             [this] { afterSave([this] { dayLoader_->goToToday(); }); });
-    connect(memo_, &MemoPanel::memoEdited, this,
-            [this] { guarded([this] { memoSaver_->onTextChanged(); }); });
-    connect(cal, &CalendarPanel::monthItemChosen, this,
-            [this](int row) { afterSave([this, row] { monthList_->onItemChosen(row); }); });
+    connect(memo_, &MemoPanel::memoEdited, this, [this] {
+        if (!editingEnded_)
+            guarded([this] { memoSaver_->onTextChanged(); });
+    });
+    // The chosen row's record is taken before the save: a save of a new day adds a row to the
+    // list and moves the rows below it.
+    connect(cal, &CalendarPanel::monthItemChosen, this, [this](int row) {
+        const std::optional<int> number = calendar_->monthItemNumber(row);
+        afterSave([this, number] { monthList_->openRecord(number); });
+    });
     connect(cal, &CalendarPanel::alignTick, this,
             [this] { guarded([this] { placement_->align_desk(); }); });
     // The alignment timer runs from the desk's creation to the program's end, also while the
@@ -290,9 +325,13 @@ void DeskWindow::closeEvent(QCloseEvent* event) {
 }
 
 void DeskWindow::requestClose() {
-    // What was typed last goes to disk before the databases are closed; a save that fails ends
-    // the program itself, and the close then has nothing left to do.
-    guarded([this] { memoSaver_->flush(); });
+    // What was typed last, and pinyin still being composed, go to disk before the databases are
+    // closed; a save that fails ends the program itself, and the close then has nothing left to
+    // do.
+    guarded([this] {
+        commitComposition();
+        memoSaver_->flush();
+    });
     emit closeProgramRequested();
 }
 

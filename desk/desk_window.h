@@ -53,6 +53,10 @@ class DeskWindow : public QWidget {
     const DeskState& state() const { return state_; }
     // Whether a change of the memo editor is still waiting to be saved.
     bool savePending() const;
+    // The last save before the diary closes: pinyin still being composed becomes text, every
+    // change waiting is written, and edits arriving after this are no longer saved. False when
+    // the save failed (its message has been shown and the program is ending).
+    [[nodiscard]] bool finishEditing();
     // The outline of the window: the book with the panel attached, the green strips cut away.
     const QRegion& shape() const { return shape_; }
 
@@ -83,6 +87,8 @@ class DeskWindow : public QWidget {
     void setTabOrderOfControls();
     void setUp();
     bool guarded(const std::function<void()>& handler);
+    // Turns pinyin still being composed in the editor into text on the day shown.
+    void commitComposition();
     // Runs a handler that changes the day or reads the record after writing the editor's
     // waiting change; skips it when that write fails.
     bool afterSave(const std::function<void()>& handler);
@@ -105,6 +111,8 @@ class DeskWindow : public QWidget {
     std::unique_ptr<DayLoader> dayLoader_;
     std::unique_ptr<MemoSaver> memoSaver_;
     QTimer* saveTimer_ = nullptr;
+    // Set once the last save before the close has run.
+    bool editingEnded_ = false;
     std::unique_ptr<PictureActions> pictureActions_;
     std::unique_ptr<PasswordFlows> passwordFlows_;
     std::unique_ptr<DeskPlacement> placement_;

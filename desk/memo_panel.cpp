@@ -9,6 +9,7 @@
 #include "desk/control_factory.h"
 #include "desk/desk_font.h"
 #include "desk/desk_texts.h"
+#include "desk/open_composition.h"
 #include "desk/search_highlight.h"
 #include "desk/window_dragger.h"
 #include "platform/widgets/colour_picker.h"
@@ -77,6 +78,7 @@ MemoPanel::MemoPanel(QWidget& skin, QWidget& window) : QObject(&window) {
     saveStatus_->hide();
 
     highlight_ = std::make_unique<SearchHighlight>(editor_);
+    composition_ = new OpenComposition(*editor_);
 
     connect(editor_, &QPlainTextEdit::textChanged, this, &MemoPanel::memoEdited);
     connect(fontButton_, &QPushButton::clicked, this, &MemoPanel::fontRequested);
@@ -96,6 +98,7 @@ void MemoPanel::showDayLabel(const QString& text) {
 void MemoPanel::showMemo(const QString& text) {
     const QSignalBlocker block(editor_);
     editor_->setPlainText(text);
+    composition_->textReplaced();
 }
 
 QString MemoPanel::dayLabel() const {

@@ -14,6 +14,7 @@ class QWidget;
 namespace ledgerleaf {
 
 class ColourPicker;
+class OpenComposition;
 class FileDropTarget;
 class SearchHighlight;
 class TabFolder;
@@ -55,6 +56,9 @@ class MemoPanel : public QObject {
     void showSaveNote(const QString& text);
     void restoreSaveStatusText();
 
+    // The input method's composition in the editor, settled before the day changes.
+    OpenComposition& composition() { return *composition_; }
+
     // The keyword of a chosen search result, shown in the memo.
     SearchHighlight& highlight() { return *highlight_; }
     const SearchHighlight& highlight() const { return *highlight_; }
@@ -92,6 +96,7 @@ class MemoPanel : public QObject {
     FileDropTarget* panelButtonDrop_;
     QLabel* saveStatus_;
     std::unique_ptr<SearchHighlight> highlight_;
+    OpenComposition* composition_;  // a child object of the editor
 };
 
 }  // namespace ledgerleaf

@@ -35,8 +35,7 @@ void MonthList::refresh_month_list() {
         afterRefresh_();
 }
 
-void MonthList::onItemChosen(int row) {
-    const std::optional<int> number = calendar_.monthItemNumber(row);
+void MonthList::openRecord(std::optional<int> number) {
     if (!number)
         return;
     services_.db.go_to_record(*number);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 namespace ledgerleaf {
 
@@ -26,8 +27,9 @@ class MonthList {
     // Rebuilds the list and the status line for the year and month of the calendar's selected
     // date.
     void refresh_month_list();
-    // The user chose the item in `row`: opens that day.
-    void onItemChosen(int row);
+    // The user chose an item: opens the day of its record `number`, read from the item when it
+    // was chosen (a save in between may rebuild the list); nothing for an item without one.
+    void openRecord(std::optional<int> number);
 
   private:
     CalendarPanel& calendar_;

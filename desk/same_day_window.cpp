@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,25 @@ QString dateText(int year, int month, int day) {
 }
 
 constexpr int kDateRole = Qt::UserRole;
+
+// Widens `column` to the widest text of the day rows (the headings span the whole row), never
+// narrower than `least`; returns the width.
+int fitColumn(QTreeWidget& tree, int column, int least) {
+    int width = least;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        if (!item->data(0, kDateRole).isValid())
+            continue;
+        const QModelIndex cell =
+            tree.model()->index(item->parent()->indexOfChild(item), column,
+                                tree.model()->index(tree.indexOfTopLevelItem(item->parent()), 0));
+        // A row's first cell starts one indentation in.
+        const int indent = column == 0 ? tree.indentation() : 0;
+        width = std::max(width, tree.sizeHintForIndex(cell).width() + indent);
+    }
+    tree.setColumnWidth(column, width);
+    return width;
+}
 
 }  // namespace
 
@@ -105,6 +125,10 @@ SameDayWindow::SameDayWindow(QDate day, DayEntries& entries, QWidget* parent)
                      utf8(lunarDayName(lunar->day)),
                  found.lunar);
     }
+    // Whole dates and lunar dates, in the fonts and scales of this screen; the memo column keeps
+    // a useful width beside them.
+    const int taken = fitColumn(*rows_, 0, 120) + fitColumn(*rows_, 1, 150);
+    resize(std::max(width(), taken + 290), height());
     // The first row of an entry is current, so Enter works at once.
     for (QTreeWidgetItemIterator it(rows_); *it; ++it) {
         if ((*it)->data(0, kDateRole).isValid()) {

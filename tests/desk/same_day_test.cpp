@@ -113,5 +113,33 @@ TEST_F(SameDayTest, AMissingThirtiethIsShownAndARowChosenLoadsItsDay) {
     EXPECT_EQ(editor()->toPlainText(), QStringLiteral("腊月廿九的除夕"));
 }
 
+// The widest dates (two-digit month and day) and a lunar date with its note show whole.
+TEST_F(SameDayTest, DateAndLunarColumnsShowTheirWholeTexts) {
+    addDay(day(2025, 12, 20), "冬至前");
+    addDay(day(2024, 12, 30), "月末");
+    openDesk();
+    desk->sameDay().openWindow(QDate(2026, 12, 20));
+    settle();
+    QTreeWidget* tree = desk->sameDay().window()->rows();
+    int checked = 0;
+    for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+        for (int r = 0; r < tree->topLevelItem(g)->childCount(); ++r) {
+            QTreeWidgetItem* row = tree->topLevelItem(g)->child(r);
+            for (int column : {0, 1}) {
+                const QModelIndex cell =
+                    tree->model()->index(r, column, tree->model()->index(g, 0));
+                if (row->text(column).isEmpty())
+                    continue;
+                EXPECT_GE(tree->visualRect(cell).width(), tree->sizeHintForIndex(cell).width())
+                    << row->text(column).toStdString();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GE(checked, 2);
+    EXPECT_GE(tree->columnWidth(0),
+              tree->fontMetrics().horizontalAdvance(QStringLiteral("2025年12月20日")));
+}
+
 }  // namespace
 }  // namespace ledgerleaf
