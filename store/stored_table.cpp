@@ -13,6 +13,7 @@
 #include "platform/fatal_error.h"
 #include "platform/file_system.h"
 #include "store/name_match.h"
+#include "store/pair_schema.h"
 #include "store/record_rows.h"
 #include "store/sqlite_statement.h"
 #include "store/table_writer.h"
@@ -40,11 +41,29 @@ StoreResult loadFailure(const SqliteConnection& db, const fs::path& tableFile) {
     const int primary = db.lastCode() & 0xff;
     if (primary == SQLITE_NOTADB)
         return StoreResult::failure(open_error::kNotADatabase);
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_ERROR || primary == SQLITE_MISMATCH)
+    // An interrupt is a statement stopped for doing far more work than any of ours needs.
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_ERROR || primary == SQLITE_MISMATCH ||
+        primary == SQLITE_INTERRUPT)
         return damaged();
     if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED && journalLeft(tableFile))
         return damaged();
     return StoreResult::failure(std::string(open_error::kCannotOpen) + "：" + db.lastError());
+}
+
+// Anything in either file's schema that the program did not make is damage.
+StoreResult checkSchemas(SqliteConnection& db, const fs::path& tableFile, bool companionAttached) {
+    std::vector<std::pair<std::string, pair_schema::File>> schemas = {
+        {"main", pair_schema::File::Table}};
+    if (companionAttached)
+        schemas.emplace_back(table_format::kCompanion, pair_schema::File::Companion);
+    for (const auto& [schema, file] : schemas) {
+        const SchemaVerdict verdict = judgePairSchema(db, schema, file);
+        if (verdict == SchemaVerdict::Foreign)
+            return damaged();
+        if (verdict == SchemaVerdict::Unreadable)
+            return loadFailure(db, tableFile);
+    }
+    return StoreResult::success();
 }
 
 // Brings the pair to a committed state before anything in it is looked at. The connection is
@@ -71,7 +90,7 @@ StoreResult recoverPair(SqliteConnection& db, const fs::path& tableFile) {
     } else if (!db.exec("SELECT count(*) FROM main.sqlite_schema")) {
         return loadFailure(db, tableFile);
     }
-    return StoreResult::success();
+    return checkSchemas(db, tableFile, isRegularFile(companion));
 }
 
 bool quickCheck(SqliteConnection& db, const std::string& pragma) {
