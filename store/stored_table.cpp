@@ -12,6 +12,7 @@
 #include "core/utf8_path.h"
 #include "platform/fatal_error.h"
 #include "platform/file_system.h"
+#include "store/moved_journals.h"
 #include "store/name_match.h"
 #include "store/pair_schema.h"
 #include "store/record_rows.h"
@@ -81,6 +82,10 @@ StoreResult recoverPair(SqliteConnection& db, const fs::path& tableFile) {
         if (fs::exists(journal, ec) && !isRegularFile(journal))
             return damaged();
     }
+    // Journals of a crash that still name the folder the pair lay in before it moved.
+    SettledJournals settled;
+    if (auto r = settleMovedJournals(tableFile, settled); !r)
+        return r;
     if (!db.open(tableFile, SqliteConnection::Mode::ReadWrite))
         return StoreResult::failure(std::string(open_error::kCannotOpen) + "：" + db.lastError());
     // Attaching reads the schemas of both files, so it is where foreign or damaged files show.
@@ -90,7 +95,10 @@ StoreResult recoverPair(SqliteConnection& db, const fs::path& tableFile) {
     } else if (!db.exec("SELECT count(*) FROM main.sqlite_schema")) {
         return loadFailure(db, tableFile);
     }
-    return checkSchemas(db, tableFile, isRegularFile(companion));
+    if (auto r = checkSchemas(db, tableFile, isRegularFile(companion)); !r)
+        return r;
+    removeSettledSuperJournals(tableFile, settled);
+    return StoreResult::success();
 }
 
 bool quickCheck(SqliteConnection& db, const std::string& pragma) {
