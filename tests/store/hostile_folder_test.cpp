@@ -174,8 +174,11 @@ TEST(HostileFolderFollowUp, ATriggerPlantedWhileTheDiaryIsOpenNeverRunsAndIsRepo
     ASSERT_TRUE(f.db.db_open());
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(f.db.add_day(40000 + i, "第" + std::to_string(i) + "天", Bytes{}, ""));
-    // Planted by another program while the diary is open.
+    // Planted by another program while the diary is open; in the diary's own journal mode: on
+    // Windows the diary's connection keeps its emptied journal open, which a connection that
+    // deletes its journal could not do.
     plant(f.edt(),
+          "PRAGMA journal_mode=TRUNCATE;"
           "CREATE TRIGGER erase AFTER UPDATE ON vals BEGIN DELETE FROM vals WHERE number <> "
           "NEW.number; DELETE FROM digests WHERE number <> NEW.number; END");
     ASSERT_TRUE(f.db.find_day(40001));

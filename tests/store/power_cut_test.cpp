@@ -63,10 +63,6 @@ const Change kChanges[] = {
      [](Rows& r) { r.emplace_back(40100.0, "新的一天", Bytes(3000, 7), "png"); }},
 };
 
-void PrintTo(const Change& c, std::ostream* os) {
-    *os << c.name;
-}
-
 enum class Where { SamePlace, Moved };
 
 struct Case {
