@@ -16,6 +16,8 @@
 #include "platform/fatal_guard.h"
 #include "platform/instance_guard.h"
 #include "platform/program_exit.h"
+#include "platform/progress.h"
+#include "platform/widgets/progress_window.h"
 #include "store/memo_database.h"
 #include "store/record_facility.h"
 #include "store/table_format.h"
@@ -29,6 +31,7 @@ constexpr const char* kNoDatabase = "没有发现可用数据库，程序将自�
 constexpr const char* kCreated = "已建立新数据库，欢迎您继续使用本软件！";
 constexpr const char* kWrongPassword = "密码错误，请重新输入或者退出程序";
 constexpr const char* kDamaged = "数据库文件已损坏，无法打开，程序将退出！";
+constexpr const char* kCheckingPassword = "正在核对密码…";
 constexpr int kSplashMilliseconds = 1000;
 
 // What the start says when the guard cannot be made (no other copy runs) or the diary cannot
@@ -115,7 +118,15 @@ void StartSequence::confirm_start_password() {
     if (!waitingForPassword_)
         return;
     const std::string typed = cover_.passwordEdit()->text().toStdString();
-    const StoreResult opened = services_.db.open(typed);
+    StoreResult opened;
+    {
+        // The key is derived on a worker; past half a second the progress window shows over
+        // the cover (the stored cost of a diary protected on a faster PC can take a while).
+        ProgressWindow progress(&cover_);
+        ProgressTask task(&progress, kCheckingPassword, 0);
+        DerivationWaitScope derivingOnWorker(services_.db.facility(), [&] { task.advance(0); });
+        opened = services_.db.open(typed);
+    }
     if (opened) {
         waitingForPassword_ = false;
         open_desk();

@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* kEncryptCancelled = "您选择了‘取消’，因此数据库将不会被加密！";
 constexpr const char* kChangeCancelled = "您选择了‘取消’，因此密码及数据库加密状态未作改动！";
+constexpr const char* kCheckingOldPassword = "正在核对原密码…";
+constexpr const char* kResealingBackups = "正在以新密码保护已有的备份…";
 constexpr const char* kReopenFailed =
     "密码正确，但数据库未能重新打开。为保护数据，程序将退出，请重新启动本程序。";
 
@@ -40,6 +42,8 @@ StoreResult PasswordFlows::resealShowingProgress(const std::string& password, co
     BusyCursor busy;
     progress_.setOwner(&window_);
     ProgressTask task(&progress_, text, services_.db.record_count());
+    // The new key is derived on a worker first, with the window showing past half a second.
+    DerivationWaitScope derivingOnWorker(services_.db.facility(), [&] { task.advance(0); });
     return services_.db.facility().set_password(password,
                                                 [&](int done, int) { task.advance(done); });
 }
@@ -83,10 +87,16 @@ void PasswordFlows::change_password() {
     bool reopened = false;
     {
         BusyCursor busy;
+        // Both keys (the test and the reopening) are derived on a worker, with the progress
+        // window past half a second: the cost stored with the diary may be high.
+        progress_.setOwner(&window_);
+        ProgressTask task(&progress_, kCheckingOldPassword, 0);
+        DerivationWaitScope derivingOnWorker(services_.db.facility(), [&] { task.advance(0); });
         if (services_.db.facility().check_password(kMemoDatabaseName, *old)) {
             services_.db.facility().close(kMemoDatabaseName);
             reopened = services_.db.db_open(*old);
             if (!reopened) {
+                task.end();
                 dialogs.message(kReopenFailed, kAttention);
                 services_.db.close_all();
                 services_.exit.end(0);
@@ -136,8 +146,13 @@ void PasswordFlows::resealBackups(const std::string& oldPassword, const std::str
     ResealOutcome outcome;
     {
         BusyCursor busy;
+        // Two keys per backup, each derived on a worker with the progress window past half a
+        // second: a backup protected at a high cost must not freeze the desk unseen.
+        progress_.setOwner(&window_);
+        ProgressTask task(&progress_, kResealingBackups, 0);
         outcome = ledgerleaf::resealBackups(services_.backups->root(), oldPassword, newPassword,
-                                            services_.db.facility().newProtectionParams());
+                                            services_.db.facility().newProtectionParams(), {},
+                                            [&] { task.advance(0); });
     }
     if (outcome.kept + outcome.removed == 0)
         return;

@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 
 ResealOutcome resealBackups(const fs::path& backupRoot, const std::string& oldPassword,
                             const std::string& newPassword, const KdfParams& params,
-                            const std::function<void(int, int)>& progress) {
+                            const std::function<void(int, int)>& progress,
+                            const DerivationWait& wait) {
     ResealOutcome outcome;
     const std::vector<BackupEntry> backups = listBackups(backupRoot);
     for (std::size_t i = 0; i < backups.size(); ++i) {
@@ -24,8 +25,8 @@ ResealOutcome resealBackups(const fs::path& backupRoot, const std::string& oldPa
             std::unique_ptr<StoredTable> table;
             const auto password =
                 oldPassword.empty() ? std::nullopt : std::optional<std::string>(oldPassword);
-            if (StoredTable::open(backups[i].folder / "ledgerleaf.edb", password, table))
-                resealed = table->setPassword(newPassword, params).ok;
+            if (StoredTable::open(backups[i].folder / "ledgerleaf.edb", password, table, wait))
+                resealed = table->setPassword(newPassword, params, {}, wait).ok;
         }
         if (resealed) {
             ++outcome.kept;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "store/kdf_params.h"
+#include "store/key_derivation.h"
 
 namespace ledgerleaf {
 
@@ -18,9 +19,10 @@ struct [[nodiscard]] ResealOutcome {
 // diary) and re-sealed under the new password, so no backup is weaker than the diary and the
 // old password opens none. A backup that does not open with the old password or cannot be
 // re-sealed is removed. `progress` (may be empty) is called before each backup with its index
-// and the count.
+// and the count. With a `wait`, each key is derived on a worker (see deriveKey).
 ResealOutcome resealBackups(const std::filesystem::path& backupRoot, const std::string& oldPassword,
                             const std::string& newPassword, const KdfParams& params,
-                            const std::function<void(int index, int count)>& progress = {});
+                            const std::function<void(int index, int count)>& progress = {},
+                            const DerivationWait& wait = {});
 
 }  // namespace ledgerleaf

@@ -50,7 +50,7 @@ std::unique_ptr<CipherKey> CipherKey::copy() const {
 }
 
 bool CipherKey::paramsAcceptable(const KdfParams& params) {
-    return params.opsLimit >= crypto_pwhash_argon2id_OPSLIMIT_MIN &&
+    return params.withinBound() && params.opsLimit >= crypto_pwhash_argon2id_OPSLIMIT_MIN &&
            params.opsLimit <= crypto_pwhash_argon2id_OPSLIMIT_MAX &&
            params.memLimit >= crypto_pwhash_argon2id_MEMLIMIT_MIN &&
            params.memLimit <= crypto_pwhash_argon2id_MEMLIMIT_MAX;

@@ -27,7 +27,8 @@ class CipherKey {
     static std::unique_ptr<CipherKey> derive(const std::string& password, const Bytes& salt,
                                              const KdfParams& params);
     static Bytes randomBytes(std::size_t size);
-    // Whether libsodium accepts these parameters for Argon2id.
+    // Whether libsodium accepts these parameters for Argon2id and they are within the program's
+    // bound (KdfParams::withinBound).
     static bool paramsAcceptable(const KdfParams& params);
     // Overwrites the bytes with zeros in a way the compiler cannot leave out.
     static void wipe(Bytes& bytes);

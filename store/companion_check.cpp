@@ -7,8 +7,10 @@
 #include <optional>
 #include <span>
 #include <thread>
+#include <utility>
 
 #include "store/cipher_key.h"
+#include "store/pair_schema.h"
 #include "store/sqlite_connection.h"
 #include "store/sqlite_statement.h"
 #include "store/table_format.h"
@@ -74,6 +76,20 @@ CompanionCheckResult checkCompanionValues(const std::filesystem::path& tableFile
     sqlite3_busy_handler(db.handle(), waitUnlessStopped, &stop);
     if (!db.attach(companionPath(tableFile), table_format::kCompanion))
         return fail(db);
+    // Something planted in either file since the pair was opened is damage too: backups would
+    // copy it along.
+    for (const auto& [schema, file] :
+         {std::pair{"main", pair_schema::File::Table},
+          std::pair{table_format::kCompanion, pair_schema::File::Companion}}) {
+        const SchemaVerdict verdict = judgePairSchema(db, schema, file);
+        if (verdict == SchemaVerdict::Unreadable)
+            return fail(db);
+        if (verdict == SchemaVerdict::Foreign) {
+            result.kind = Kind::Damaged;
+            result.error = "数据库文件中有本程序以外的内容";
+            return result;
+        }
+    }
 
     bool ok = false;
     std::int64_t lastNumber = 0;

@@ -102,7 +102,7 @@ StoreResult RecordFacility::open(const std::string& fileName,
             if (sameName(entry->alias, *alias))
                 return StoreResult::failure("别名已被使用");
     auto entry = std::make_unique<OpenTable>();
-    if (auto r = StoredTable::open(path, password, entry->table); !r)
+    if (auto r = StoredTable::open(path, password, entry->table, derivationWait_); !r)
         return r;
     entry->alias = alias.value_or(std::string());
     entry->name = utf8FromPath(path.stem());
@@ -123,7 +123,7 @@ bool RecordFacility::is_encrypted(const std::string& name) const {
 StoreResult RecordFacility::check_password(const std::string& name,
                                            const std::string& password) const {
     if (const OpenTable* entry = findOpen(name))
-        return entry->table->checkPassword(password)
+        return entry->table->checkPassword(password, derivationWait_)
                    ? StoreResult::success()
                    : StoreResult::failure(open_error::kWrongPassword);
     TableMeta meta;
@@ -131,7 +131,7 @@ StoreResult RecordFacility::check_password(const std::string& name,
         return r;
     if (!meta.protection && !password.empty())
         return StoreResult::failure(open_error::kNotProtected);
-    return StoredTable::passwordFits(meta, password)
+    return StoredTable::passwordFits(meta, password, derivationWait_)
                ? StoreResult::success()
                : StoreResult::failure(open_error::kWrongPassword);
 }
@@ -324,7 +324,7 @@ StoreResult RecordFacility::sort_to_file(const std::string& newFileName, const s
 
 StoreResult RecordFacility::set_password(const std::string& password,
                                          const std::function<void(int done, int total)>& progress) {
-    return current().table->setPassword(password, newProtection_, progress);
+    return current().table->setPassword(password, newProtection_, progress, derivationWait_);
 }
 
 int RecordFacility::field_index(const std::string& field) {

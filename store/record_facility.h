@@ -13,6 +13,7 @@
 #include "store/field_descriptor.h"
 #include "store/field_value.h"
 #include "store/kdf_params.h"
+#include "store/key_derivation.h"
 #include "store/pair_copy.h"
 #include "store/store_result.h"
 
@@ -48,6 +49,11 @@ class RecordFacility {
 
     const std::filesystem::path& programDir() const { return programDir_; }
     const KdfParams& newProtectionParams() const { return newProtection_; }
+    // While set, every key derivation of the facility (open, check_password, set_password)
+    // runs on a worker thread and the calling thread waits in `wait` (see deriveKey); the
+    // empty function derives on the calling thread again.
+    void set_derivation_wait(DerivationWait wait) { derivationWait_ = std::move(wait); }
+    const DerivationWait& derivation_wait() const { return derivationWait_; }
     // The full path a file name stands for: ".edb" added when there is no extension, a
     // relative name taken in the program directory.
     std::filesystem::path resolve(const std::string& fileName) const;
@@ -162,8 +168,25 @@ class RecordFacility {
 
     std::filesystem::path programDir_;
     KdfParams newProtection_;
+    DerivationWait derivationWait_;
     std::vector<std::unique_ptr<OpenTable>> open_;
     OpenTable* current_ = nullptr;
+};
+
+// Sets the facility's derivation wait for the life of the object, then puts back the one before.
+class DerivationWaitScope {
+  public:
+    DerivationWaitScope(RecordFacility& facility, DerivationWait wait)
+        : facility_(facility), before_(facility.derivation_wait()) {
+        facility_.set_derivation_wait(std::move(wait));
+    }
+    ~DerivationWaitScope() { facility_.set_derivation_wait(std::move(before_)); }
+    DerivationWaitScope(const DerivationWaitScope&) = delete;
+    DerivationWaitScope& operator=(const DerivationWaitScope&) = delete;
+
+  private:
+    RecordFacility& facility_;
+    DerivationWait before_;
 };
 
 }  // namespace ledgerleaf

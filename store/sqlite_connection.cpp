@@ -90,10 +90,18 @@ bool SqliteConnection::open(const std::filesystem::path& file, Mode mode) {
         std::this_thread::sleep_for(kHeldFilePause);
     }
     readOnly_ = mode == Mode::ReadOnly;
-    // Guard the schema against being edited through ordinary statements, check cell sizes
-    // while reading (catches damaged pages early), never run code from the schema.
+    // A diary folder may come from anywhere, so its files are untrusted input. Guard the schema
+    // against being edited through ordinary statements, check cell sizes while reading
+    // (catches damaged pages early), never run code from the schema: no triggers and no views
+    // at all (the program uses neither; a planted trigger would run inside our own writes, a
+    // recursive view put in place of a table would never end), and no statement works for
+    // longer than kStatementWork.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &SqliteConnection::onStatement, this);
+    sqlite3_progress_handler(db_, kProgressStep, &SqliteConnection::onProgress, this);
     sqlite3_busy_handler(db_, &SqliteConnection::onBusy, this);
     exec("PRAGMA cell_size_check=ON");
     return true;
@@ -142,6 +150,17 @@ int SqliteConnection::onBusy(void* self, int attempt) {
     const int pause = kLockPolls[std::min<std::size_t>(attempt, kLockPolls.size() - 1)];
     sqlite3_sleep(static_cast<int>(std::min<long long>(pause, left)));
     return 1;
+}
+
+int SqliteConnection::onStatement(unsigned, void* self, void*, void*) {
+    // Called as each statement (or a statement that one runs inside, as VACUUM does) starts.
+    static_cast<SqliteConnection*>(self)->statementSteps_ = 0;
+    return 0;
+}
+
+int SqliteConnection::onProgress(void* self) {
+    auto& c = *static_cast<SqliteConnection*>(self);
+    return ++c.statementSteps_ > kStatementWork / kProgressStep ? 1 : 0;
 }
 
 bool SqliteConnection::failedOnLock() const {

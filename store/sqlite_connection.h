@@ -21,6 +21,13 @@ class SqliteConnection {
   public:
     // The longest time a statement or a transaction waits for another program's lock.
     static constexpr std::chrono::milliseconds kLockWait{3000};
+    // The most work (SQLite virtual machine steps) one statement may do before it is
+    // interrupted (SQLITE_INTERRUPT). The program's own statements stay far below it even on
+    // a diary of decades (a scan of all memos takes a few hundred thousand steps); it only
+    // stops what a damaged or planted file could make a statement do. About a second of work.
+    static constexpr long long kStatementWork = 100'000'000;
+    // How often, in steps, the work is counted.
+    static constexpr int kProgressStep = 10'000;
 
     SqliteConnection() = default;
     ~SqliteConnection();
@@ -75,6 +82,8 @@ class SqliteConnection {
   private:
     using Clock = std::chrono::steady_clock;
     static int onBusy(void* self, int attempt);
+    static int onStatement(unsigned type, void* self, void* statement, void* sql);
+    static int onProgress(void* self);
     bool failedOnLock() const;
 
     sqlite3* db_ = nullptr;
@@ -85,6 +94,8 @@ class SqliteConnection {
     std::optional<Clock::time_point> deadline_;
     Clock::time_point waitStart_;
     bool closing_ = false;
+    // Progress calls since the running statement started.
+    long long statementSteps_ = 0;
     std::vector<std::string> keptJournals_;
     bool readOnly_ = false;
 };

@@ -12,7 +12,9 @@
 #include "core/utf8_path.h"
 #include "platform/fatal_error.h"
 #include "platform/file_system.h"
+#include "store/moved_journals.h"
 #include "store/name_match.h"
+#include "store/pair_schema.h"
 #include "store/record_rows.h"
 #include "store/sqlite_statement.h"
 #include "store/table_writer.h"
@@ -40,11 +42,29 @@ StoreResult loadFailure(const SqliteConnection& db, const fs::path& tableFile) {
     const int primary = db.lastCode() & 0xff;
     if (primary == SQLITE_NOTADB)
         return StoreResult::failure(open_error::kNotADatabase);
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_ERROR || primary == SQLITE_MISMATCH)
+    // An interrupt is a statement stopped for doing far more work than any of ours needs.
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_ERROR || primary == SQLITE_MISMATCH ||
+        primary == SQLITE_INTERRUPT)
         return damaged();
     if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED && journalLeft(tableFile))
         return damaged();
     return StoreResult::failure(std::string(open_error::kCannotOpen) + "：" + db.lastError());
+}
+
+// Anything in either file's schema that the program did not make is damage.
+StoreResult checkSchemas(SqliteConnection& db, const fs::path& tableFile, bool companionAttached) {
+    std::vector<std::pair<std::string, pair_schema::File>> schemas = {
+        {"main", pair_schema::File::Table}};
+    if (companionAttached)
+        schemas.emplace_back(table_format::kCompanion, pair_schema::File::Companion);
+    for (const auto& [schema, file] : schemas) {
+        const SchemaVerdict verdict = judgePairSchema(db, schema, file);
+        if (verdict == SchemaVerdict::Foreign)
+            return damaged();
+        if (verdict == SchemaVerdict::Unreadable)
+            return loadFailure(db, tableFile);
+    }
+    return StoreResult::success();
 }
 
 // Brings the pair to a committed state before anything in it is looked at. The connection is
@@ -62,6 +82,10 @@ StoreResult recoverPair(SqliteConnection& db, const fs::path& tableFile) {
         if (fs::exists(journal, ec) && !isRegularFile(journal))
             return damaged();
     }
+    // Journals of a crash that still name the folder the pair lay in before it moved.
+    SettledJournals settled;
+    if (auto r = settleMovedJournals(tableFile, settled); !r)
+        return r;
     if (!db.open(tableFile, SqliteConnection::Mode::ReadWrite))
         return StoreResult::failure(std::string(open_error::kCannotOpen) + "：" + db.lastError());
     // Attaching reads the schemas of both files, so it is where foreign or damaged files show.
@@ -71,6 +95,9 @@ StoreResult recoverPair(SqliteConnection& db, const fs::path& tableFile) {
     } else if (!db.exec("SELECT count(*) FROM main.sqlite_schema")) {
         return loadFailure(db, tableFile);
     }
+    if (auto r = checkSchemas(db, tableFile, isRegularFile(companion)); !r)
+        return r;
+    removeSettledSuperJournals(tableFile, settled);
     return StoreResult::success();
 }
 
@@ -87,7 +114,7 @@ bool quickCheck(SqliteConnection& db, const std::string& pragma) {
 StoredTable::~StoredTable() = default;
 
 StoreResult StoredTable::open(const fs::path& tableFile, const std::optional<std::string>& password,
-                              std::unique_ptr<StoredTable>& out) {
+                              std::unique_ptr<StoredTable>& out, const DerivationWait& wait) {
     out.reset();
     if (!isRegularFile(tableFile))
         return StoreResult::failure(open_error::kMissingFile);
@@ -95,14 +122,15 @@ StoreResult StoredTable::open(const fs::path& tableFile, const std::optional<std
         return StoreResult::failure(open_error::kMissingCompanion);
     std::unique_ptr<StoredTable> table(new StoredTable());
     table->path_ = tableFile;
-    StoreResult result = table->load(password);
+    StoreResult result = table->load(password, wait);
     if (!result)
         return result;
     out = std::move(table);
     return result;
 }
 
-StoreResult StoredTable::load(const std::optional<std::string>& password) {
+StoreResult StoredTable::load(const std::optional<std::string>& password,
+                              const DerivationWait& wait) {
     SqliteConnection& db = db_;
     const std::string edt = table_format::kCompanion;
     // Nothing below writes until the table has been recognised, checked and unlocked.
@@ -122,7 +150,7 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
     const bool firstVersion = meta.version < table_format::kVersion;
     // Protection, before anything else is read: a wrong password says so even on a damaged
     // pair, and damage found after the key check is never taken for a wrong password.
-    if (auto r = unlock(meta, password); !r)
+    if (auto r = unlock(meta, password, wait); !r)
         return r;
     if (!quickCheck(db, "PRAGMA main.quick_check") ||
         !quickCheck(db, "PRAGMA " + edt + ".quick_check(digests)"))
@@ -150,12 +178,13 @@ StoreResult StoredTable::load(const std::optional<std::string>& password) {
     return StoreResult::success();
 }
 
-StoreResult StoredTable::unlock(const TableMeta& meta, const std::optional<std::string>& password) {
+StoreResult StoredTable::unlock(const TableMeta& meta, const std::optional<std::string>& password,
+                                const DerivationWait& wait) {
     const std::string given = password.value_or(std::string());
     if (meta.protection) {
         if (given.empty())
             return StoreResult::failure(open_error::kWrongPassword);
-        key_ = CipherKey::derive(given, meta.protection->salt, meta.protection->params);
+        key_ = deriveKey(given, meta.protection->salt, meta.protection->params, wait);
         if (!key_)
             return StoreResult::failure("无法生成密钥（内存不足？）");
         if (!keyMatches(*key_, *meta.protection)) {
@@ -275,12 +304,13 @@ StoreResult StoredTable::probe(const fs::path& tableFile, TableMeta& meta) {
     return readTableMeta(db, meta);
 }
 
-bool StoredTable::passwordFits(const TableMeta& meta, const std::string& password) {
+bool StoredTable::passwordFits(const TableMeta& meta, const std::string& password,
+                               const DerivationWait& wait) {
     if (!meta.protection)
         return password.empty();
     if (password.empty())
         return false;
-    const auto key = CipherKey::derive(password, meta.protection->salt, meta.protection->params);
+    const auto key = deriveKey(password, meta.protection->salt, meta.protection->params, wait);
     return key && keyMatches(*key, *meta.protection);
 }
 
@@ -527,14 +557,15 @@ StoreResult StoredTable::clear() {
 }
 
 StoreResult StoredTable::setPassword(const std::string& password, const KdfParams& params,
-                                     const std::function<void(int done, int total)>& progress) {
+                                     const std::function<void(int done, int total)>& progress,
+                                     const DerivationWait& wait) {
     if (password.empty() && !key_)
         return StoreResult::success();
     std::unique_ptr<CipherKey> newKey;
     std::optional<ProtectionMeta> newProtection;
     if (!password.empty()) {
         Bytes salt = CipherKey::randomBytes(CipherKey::kSaltSize);
-        newKey = CipherKey::derive(password, salt, params);
+        newKey = deriveKey(password, salt, params, wait);
         if (!newKey)
             return StoreResult::failure("无法生成密钥（内存不足？）");
         newProtection = makeProtectionMeta(*newKey, std::move(salt), params);
@@ -585,10 +616,10 @@ StoreResult StoredTable::setPassword(const std::string& password, const KdfParam
     return StoreResult::success();
 }
 
-bool StoredTable::checkPassword(const std::string& password) const {
+bool StoredTable::checkPassword(const std::string& password, const DerivationWait& wait) const {
     TableMeta meta;
     meta.protection = protection_;
-    return passwordFits(meta, password);
+    return passwordFits(meta, password, wait);
 }
 
 StoreResult StoredTable::sortTo(const fs::path& target, int field) const {

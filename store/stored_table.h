@@ -12,6 +12,7 @@
 #include "store/cipher_key.h"
 #include "store/field_descriptor.h"
 #include "store/kdf_params.h"
+#include "store/key_derivation.h"
 #include "store/pair_copy.h"
 #include "store/sqlite_connection.h"
 #include "store/store_result.h"
@@ -38,16 +39,18 @@ class StoredTable {
     // text from open_error) for a missing file or companion, a file of another kind or a newer
     // format, a damaged file, a missing or wrong password, and a password for an unprotected
     // table.
+    // With a `wait`, the key of a protected pair is derived on a worker (see deriveKey).
     static StoreResult open(const std::filesystem::path& tableFile,
                             const std::optional<std::string>& password,
-                            std::unique_ptr<StoredTable>& out);
+                            std::unique_ptr<StoredTable>& out, const DerivationWait& wait = {});
 
     // Reads the meta table of a pair that is not open. First lets SQLite roll back what a crash
     // left half done in either file (the only write it makes); a journal that cannot be played
     // back makes the pair damaged (open_error::kDamaged).
     static StoreResult probe(const std::filesystem::path& tableFile, TableMeta& meta);
     // Whether `password` opens a table with this meta (the empty text for an unprotected one).
-    static bool passwordFits(const TableMeta& meta, const std::string& password);
+    static bool passwordFits(const TableMeta& meta, const std::string& password,
+                             const DerivationWait& wait = {});
 
     ~StoredTable();
 
@@ -95,9 +98,10 @@ class StoredTable {
     // removes the protection. One transaction, then both files are vacuumed.
     // `progress`, when given, hears how many of the records are re-sealed, as it goes.
     StoreResult setPassword(const std::string& password, const KdfParams& params,
-                            const std::function<void(int done, int total)>& progress = {});
+                            const std::function<void(int done, int total)>& progress = {},
+                            const DerivationWait& wait = {});
     // Whether `password` is this table's password (the empty text for an unprotected table).
-    bool checkPassword(const std::string& password) const;
+    bool checkPassword(const std::string& password, const DerivationWait& wait = {}) const;
     // Writes all records, ordered ascending by a date-time or text field (ties in record
     // order), into a new pair at `target` with the same protection.
     StoreResult sortTo(const std::filesystem::path& target, int field) const;
@@ -121,11 +125,12 @@ class StoredTable {
     };
 
     StoredTable() = default;
-    StoreResult load(const std::optional<std::string>& password);
+    StoreResult load(const std::optional<std::string>& password, const DerivationWait& wait);
     // The steps of load(): the key of a protected pair (or the refusal of a password for an
     // unprotected one), the field list, the records with their fixed values checked against
     // the row fingerprints, and the fingerprints of the companion values.
-    StoreResult unlock(const TableMeta& meta, const std::optional<std::string>& password);
+    StoreResult unlock(const TableMeta& meta, const std::optional<std::string>& password,
+                       const DerivationWait& wait);
     StoreResult loadFields();
     StoreResult loadRecords(const ValueCodec& codec, bool firstVersion);
     StoreResult loadDigests();

@@ -72,9 +72,11 @@ void ProgressWindow::begin(const std::string& text, int total) {
 
 void ProgressWindow::update(int done) {
     done = std::clamp(done, 0, total_);
+    // A task of no days (deriving a key) has nothing to count: the bar only shows it is busy.
+    count_->setVisible(total_ > 0);
     count_->setText(QStringLiteral("已完成 %1 / %2 天").arg(done).arg(total_));
-    bar_->setRange(0, std::max(total_, 1));
-    bar_->setValue(total_ > 0 ? done : 1);
+    bar_->setRange(0, total_ > 0 ? total_ : 0);
+    bar_->setValue(done);
 }
 
 void ProgressWindow::show() {

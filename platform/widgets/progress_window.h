@@ -14,7 +14,8 @@ class QWidget;
 namespace ledgerleaf {
 
 // The progress of a long task as a modal window over `owner`: the task's text ("正在导出…"),
-// the days finished of all days, and a bar. It appears only once the task has run for half a
+// the days finished of all days, and a bar (a task of no days, such as deriving a key, shows only
+// a busy bar). It appears only once the task has run for half a
 // second, and from then on is repainted as the task goes on; while it shows, no other window of
 // the program takes input. It cannot be closed or cancelled: the task runs to its end, and end()
 // takes the window away.

@@ -291,6 +291,49 @@ TEST_F(PasswordTest, ResealingALargeDiaryShowsItsProgressUntilTheMessage) {
     EXPECT_EQ(program.recordsOnDisk("三"), 41) << "the last protection holds every day";
 }
 
+// The key of a diary protected at a high cost (here the program's own) is derived on a worker:
+// the progress window shows past half a second while the old password is checked, and is gone
+// when the message comes.
+TEST_F(PasswordTest, CheckingTheOldPasswordShowsItsProgressWhileTheKeyIsDerived) {
+    addDay(day(2011, 4, 10), kMemo);
+    program.db.close_all();
+    {
+        RecordFacility costly(program.dir.path(), KdfParams::standard());
+        MemoDatabase costlyDb(costly, program.dir.path());
+        ASSERT_TRUE(costlyDb.db_open());
+        ASSERT_TRUE(costly.set_password("秘密"));
+    }
+    ASSERT_TRUE(program.db.db_open("秘密"));
+    bool everShown = false;
+    double seconds = 0;
+    auto progressShown = [this] {
+        const auto* window = desk->findChild<QDialog*>(QStringLiteral("进度窗"));
+        return window && window->isVisible() && window->isModal();
+    };
+    DeskServices services{program.db,         dialogs, program.clock, program.exit,
+                          program.dir.path(), true};
+    // Each look at the clock is a tenth of a second later: the worker's derivation lasts
+    // several of the desk's looks.
+    services.progressSeconds = [&] {
+        everShown = everShown || progressShown();
+        return seconds += 0.1;
+    };
+    desk = std::make_unique<DeskWindow>(services);
+    desk->show();
+    settle();
+    std::vector<bool> shownAtMessage;
+    dialogs.beforeMessage = [&] { shownAtMessage.push_back(progressShown()); };
+    dialogs.expectInput("不是这个");
+    dialogs.expectMessage();
+    QTest::mouseDClick(locked(), Qt::LeftButton);
+
+    EXPECT_TRUE(everShown);
+    EXPECT_THAT(shownAtMessage, ElementsAre(false));
+    ASSERT_FALSE(dialogs.texts().empty());
+    EXPECT_EQ(dialogs.texts().back(), "原密码输入错误，请检查后重新设置");
+    EXPECT_TRUE(opensWith(std::string("秘密")));
+}
+
 TEST_F(PasswordTest, SinglePressOnAPadlockStartsNothing) {
     start(std::nullopt);
     QTest::mousePress(unlocked(), Qt::LeftButton);

@@ -1,11 +1,14 @@
 // A power cut at each sync of a change, and just after it returns: whatever reached the disk,
-// the pair opens and holds either the content from before the change or the one from after.
+// the pair opens and holds either the content from before the change or the one from after,
+// also when the folder is opened from another place after the cut (a USB stick under another
+// drive letter, a renamed folder): a change of both files names its super-journal by full path.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
 #include <tuple>
 
+#include "crash_images.h"
 #include "power_cut_vfs.h"
 #include "store_fixture.h"
 
@@ -60,15 +63,31 @@ const Change kChanges[] = {
      [](Rows& r) { r.emplace_back(40100.0, "新的一天", Bytes(3000, 7), "png"); }},
 };
 
-void PrintTo(const Change& c, std::ostream* os) {
-    *os << c.name;
+enum class Where { SamePlace, Moved };
+
+struct Case {
+    Change change;
+    Where where;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.change.name << (c.where == Where::Moved ? "Moved" : "");
 }
 
-class PowerCutTest : public ::testing::TestWithParam<Change> {};
+std::vector<Case> allCases() {
+    std::vector<Case> cases;
+    for (const Where where : {Where::SamePlace, Where::Moved})
+        for (const Change& change : kChanges)
+            cases.push_back({change, where});
+    return cases;
+}
+
+class PowerCutTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PowerCutTest, ThePairHoldsTheStateBeforeOrAfter) {
     PowerCutVfs::install();
-    const Change& change = GetParam();
+    const Change& change = GetParam().change;
+    const bool move = GetParam().where == Where::Moved;
     const std::string password = change.password;
 
     TempDir base;
@@ -93,8 +112,10 @@ TEST_P(PowerCutTest, ThePairHoldsTheStateBeforeOrAfter) {
     // cut = 1..syncs: the power fails at that sync.
     int syncs = -1;
     bool sawBefore = false;
+    bool sawJournal = false;
     for (int cut = 0; cut <= syncs || syncs < 0; ++cut) {
         TempDir work;
+        TempDir elsewhere;
         for (const char* file : {"ledgerleaf.edb", "ledgerleaf.edt"})
             fs::copy_file(base.file(file), work.file(file));
         bool ok = false;
@@ -112,23 +133,35 @@ TEST_P(PowerCutTest, ThePairHoldsTheStateBeforeOrAfter) {
             db.close_all();
         }
         PowerCutVfs::restoreDisk();
-        const auto found = reopen(work.path(), password);
+        sawJournal = sawJournal || holdsHotJournal(imageOf(work.path()));
+        fs::path folder = work.path();
+        if (move) {
+            folder = elsewhere.file("换了地方的日记");
+            fs::rename(work.path(), folder);
+        }
+        const auto found = reopen(folder, password);
         ASSERT_TRUE(found) << "the pair does not open after a cut at sync " << cut;
         EXPECT_TRUE(*found == *before || *found == after)
             << "neither before nor after, cut at sync " << cut;
         sawBefore = sawBefore || *found == *before;
+        // Once opened, nothing of the crash is left for a later open to play back.
+        EXPECT_FALSE(holdsHotJournal(imageOf(folder))) << "cut at sync " << cut;
         if (HasFailure())
             return;
     }
     EXPECT_GT(syncs, 0);
     EXPECT_TRUE(sawBefore) << "no cut took anything away";
+    EXPECT_TRUE(sawJournal) << "no cut left a journal to play back";
     if (change.syncLimit > 0) {
         EXPECT_LE(syncs, change.syncLimit);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, PowerCutTest, ::testing::ValuesIn(kChanges),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, PowerCutTest, ::testing::ValuesIn(allCases()),
+                         [](const auto& info) {
+                             return std::string(info.param.change.name) +
+                                    (info.param.where == Where::Moved ? "Moved" : "");
+                         });
 
 }  // namespace
 }  // namespace ledgerleaf::test
