@@ -10,6 +10,8 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 
+#include "platform/widgets/screen_picture.h"
+
 namespace ledgerleaf::control_factory {
 
 namespace {
@@ -73,7 +75,7 @@ QLabel* iconBox(QWidget* parent, const QString& name, const QString& iconPath, c
     auto* box = new QLabel(parent);
     box->setObjectName(name);
     box->setGeometry(place);
-    box->setPixmap(QPixmap(iconPath));
+    box->setPixmap(screenPicture(iconPath));
     box->setScaledContents(true);
     box->setAutoFillBackground(true);
     QPalette pal = box->palette();
