@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "desk/desk_font.h"
+#include "platform/widgets/screen_picture.h"
 #include "resources/resource_init.h"
 #include "resources/resource_paths.h"
 
@@ -35,9 +36,8 @@ CoverWindow::CoverWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Frame
     setFixedSize(kWidth, kHeight);
     setFont(DeskFont::font());
     QPalette pal = palette();
-    pal.setBrush(QPalette::Window, QBrush(QPixmap(QString::fromUtf8(kSkinCover))
-                                              .scaled(kWidth, kHeight, Qt::IgnoreAspectRatio,
-                                                      Qt::SmoothTransformation)));
+    // The picture has the cover's size; at a screen scale above 100 % its larger drawing.
+    pal.setBrush(QPalette::Window, QBrush(screenPicture(QString::fromUtf8(kSkinCover))));
     setPalette(pal);
     setAutoFillBackground(true);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -10,6 +10,8 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 
+#include "platform/widgets/screen_picture.h"
+
 namespace ledgerleaf::control_factory {
 
 namespace {
@@ -51,6 +53,18 @@ class CompactButtonStyle : public QProxyStyle {
             return rect.united(option->rect);
         return rect;
     }
+
+    // A text that does not quite fit its rectangle is not clipped to it (the button itself still
+    // bounds it). Clipping changed more than the edge: with a clip in force, Windows' font
+    // engines (GDI and DirectWrite) drew the Chinese glyphs with their one-pixel horizontal
+    // strokes so faint that they vanished on the page (字体设置 read 子体设置, 至 lost its top
+    // bar), while labels in the same font, never clipped, were whole.
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal,
+                      bool enabled, const QString& text,
+                      QPalette::ColorRole textRole) const override {
+        QProxyStyle::drawItemText(painter, rect, flags | Qt::TextDontClip, pal, enabled, text,
+                                  textRole);
+    }
 };
 
 // Gives the button the compact style. One style serves every button: the application keeps it,
@@ -73,7 +87,7 @@ QLabel* iconBox(QWidget* parent, const QString& name, const QString& iconPath, c
     auto* box = new QLabel(parent);
     box->setObjectName(name);
     box->setGeometry(place);
-    box->setPixmap(QPixmap(iconPath));
+    box->setPixmap(screenPicture(iconPath));
     box->setScaledContents(true);
     box->setAutoFillBackground(true);
     QPalette pal = box->palette();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <functional>
 
 class QWidget;
@@ -17,6 +18,13 @@ class DeskPlacement {
     DeskPlacement(QWidget& window, std::function<int()> screenWidth);
 
     void align_desk();
+
+    // Where one tick puts a window at `at`, `width` wide, on a primary screen `screenWidth`
+    // wide: the top within 50 of the screen's top (or above it) goes to 0, then the left within
+    // 50 of the left edge (or beyond it) to 0, then a left past (screen width - width) to
+    // exactly that. On a screen narrower than the window that is a negative left, and the next
+    // tick leaves it there.
+    [[nodiscard]] static QPoint alignedPosition(QPoint at, int width, int screenWidth);
 
   private:
     QWidget& window_;

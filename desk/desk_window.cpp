@@ -37,6 +37,7 @@
 #include "platform/fatal_guard.h"
 #include "platform/widgets/lunar_calendar.h"
 #include "platform/widgets/qt_font_dialog.h"
+#include "platform/widgets/screen_picture.h"
 #include "resources/resource_init.h"
 #include "resources/resource_paths.h"
 
@@ -75,9 +76,11 @@ DeskWindow::DeskWindow(const DeskServices& services, QWidget* parent)
 DeskWindow::~DeskWindow() = default;
 
 void DeskWindow::buildPanels() {
+    // The shape is cut in window pixels, from the picture at its own size; the screen gets the
+    // drawing that suits its scale.
     const QPixmap background(QString::fromUtf8(kSkinDeskBackground));
     QPalette pal = palette();
-    pal.setBrush(QPalette::Window, QBrush(background));
+    pal.setBrush(QPalette::Window, QBrush(screenPicture(QString::fromUtf8(kSkinDeskBackground))));
     setPalette(pal);
     setAutoFillBackground(true);
 

@@ -8,6 +8,7 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/text_file_decoding.h"
+#include "platform/widgets/screen_picture.h"
 #include "resources/resource_paths.h"
 
 namespace ledgerleaf {
@@ -55,7 +56,7 @@ HelpWindow::HelpWindow(const std::filesystem::path& programDir, QWidget* owner)
     auto* side = new QLabel(this);
     side->setObjectName(QStringLiteral("图片框1"));
     side->setGeometry(0, 0, 120, 338);
-    side->setPixmap(QPixmap(QString::fromUtf8(kSkinHelpSide)));
+    side->setPixmap(screenPicture(QString::fromUtf8(kSkinHelpSide)));
     side->setScaledContents(true);
     rule(this, QStringLiteral("标签2"), {123, 40, 357, 10});
     rule(this, QStringLiteral("标签3"), {123, 288, 357, 10});

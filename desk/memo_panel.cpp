@@ -14,6 +14,7 @@
 #include "desk/window_dragger.h"
 #include "platform/widgets/colour_picker.h"
 #include "platform/widgets/file_drop_target.h"
+#include "platform/widgets/frame_overlay.h"
 #include "platform/widgets/tab_folder.h"
 #include "resources/resource_paths.h"
 
@@ -57,6 +58,7 @@ MemoPanel::MemoPanel(QWidget& skin, QWidget& window) : QObject(&window) {
     editor_->setGeometry(4, 24, 365, 448);
     editor_->setFrameShape(QFrame::StyledPanel);
     editor_->setFrameShadow(QFrame::Sunken);
+    FrameOverlay::attach(*editor_);
     editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     editor_->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -7,6 +7,7 @@
 #include "desk/control_factory.h"
 #include "desk/desk_texts.h"
 #include "desk/window_dragger.h"
+#include "platform/widgets/screen_picture.h"
 #include "platform/widgets/shadow_label.h"
 #include "resources/resource_paths.h"
 
@@ -18,7 +19,7 @@ SkinBand::SkinBand(QWidget& window, int width, int height) : QObject(&window) {
     skin_ = new QLabel(&window);
     skin_->setObjectName(QStringLiteral("界面模板图片框"));
     skin_->setGeometry(0, 0, width, height);
-    skin_->setPixmap(QPixmap(QString::fromUtf8(kSkinDesk)));
+    skin_->setPixmap(screenPicture(QString::fromUtf8(kSkinDesk)));
     skin_->setScaledContents(true);
     skin_->setFrameShape(QFrame::Box);
     skin_->setLineWidth(1);

@@ -1,7 +1,12 @@
 #pragma once
 
 // Paths of the compiled-in pictures (load them with QImage, QPixmap or QIcon after
-// ledgerleaf::initResources()). All of them are drawn by tools/artwork.
+// ledgerleaf::initResources()). All of them are drawn by tools/artwork. Every skin picture and
+// every 32 by 32 icon has a drawing at twice its size beside it, under Qt's "@2x" name
+// (desk_skin@2x.png, 1880 by 1100), for screens at more than 100 %; QIcon finds them itself.
+// The window's shape is given in window pixels at every scale: kSkinDeskMask and the green of
+// kSkinDeskBackground have no larger drawing to match, and the larger background's green is
+// exactly the doubled strips.
 namespace ledgerleaf {
 
 // The desk window's background and shape, 1240 by 550: the notebook at the left, the picture

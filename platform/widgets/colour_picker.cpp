@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/widgets/device_pixels.h"
+
 namespace ledgerleaf {
 
 ColourPicker::ColourPicker(QWidget* parent) : QWidget(parent) {
@@ -19,13 +21,18 @@ void ColourPicker::setColour(const QColor& colour) {
 
 void ColourPicker::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const QRect r = rect().adjusted(0, 0, -1, -1);
-    p.fillRect(r, colour_);
-    p.setPen(QColor(60, 40, 20));
-    p.drawRect(r);
+    // The swatch is drawn on whole screen pixels: at 125 % or 150 % its edges fall between
+    // them, and a frame drawn on the widget's last logical pixels loses a side.
+    const QRect swatch = device_pixels::inside(p, rect());
+    const int line = device_pixels::lineWidth(p, 1);
+    device_pixels::DeviceCoordinates onPixels(p);
+    p.fillRect(swatch, QColor(60, 40, 20));
+    p.fillRect(swatch.adjusted(line, line, -line, -line), colour_);
     if (hasFocus()) {
-        p.setPen(Qt::DotLine);
-        p.drawRect(r.adjusted(2, 2, -2, -2));
+        QPen dots(Qt::black, line, Qt::DotLine);
+        p.setPen(dots);
+        const QRect ring = swatch.adjusted(2 * line, 2 * line, -2 * line, -2 * line);
+        p.drawRect(ring.adjusted(0, 0, -line, -line).translated(line / 2, line / 2));
     }
 }
 

@@ -5,11 +5,15 @@
 #include <QMovie>
 #include <QPainter>
 
+#include "platform/widgets/frame_overlay.h"
+
 namespace ledgerleaf {
 
 PictureBox::PictureBox(QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::Box);
     setLineWidth(1);
+    // Its frame stays whole at 125 % and 150 %.
+    FrameOverlay::attach(*this);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0, 0, 128));

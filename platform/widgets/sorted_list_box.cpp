@@ -4,6 +4,8 @@
 #include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
 
+#include "platform/widgets/frame_overlay.h"
+
 namespace ledgerleaf {
 
 namespace {
@@ -34,6 +36,8 @@ SortedListBox::SortedListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new SpacedLinesDelegate(this));
     setSortingEnabled(true);
+    // Its frame stays whole at 125 % and 150 %.
+    FrameOverlay::attach(*this);
     // A choice is a selection made by the user, with the mouse or the keyboard; the current
     // row that Qt sets on focus without selecting does not count.
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {

@@ -18,7 +18,7 @@ struct AlignCase {
     QPoint to;
 };
 
-class PlacementTest : public test::DeskTestBase, public ::testing::WithParamInterface<AlignCase> {
+class DeskOnScreen : public test::DeskTestBase {
   protected:
     void openDeskOnScreen(int width) {
         screenWidth = width;
@@ -29,6 +29,25 @@ class PlacementTest : public test::DeskTestBase, public ::testing::WithParamInte
         test::settle();
     }
     int screenWidth = 1920;
+};
+
+class PlacementTest : public DeskOnScreen, public ::testing::WithParamInterface<AlignCase> {};
+
+// Counts the events of one type that reach a widget.
+class EventCounter : public QObject {
+  public:
+    EventCounter(QWidget& widget, QEvent::Type type, int& count) : type_(type), count_(count) {
+        widget.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_)
+            ++count_;
+        return false;
+    }
+
+  private:
+    QEvent::Type type_;
+    int& count_;
 };
 
 void PrintTo(const AlignCase& c, std::ostream* out) {
@@ -59,6 +78,111 @@ const AlignCase kAlignCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ticks, PlacementTest, ::testing::ValuesIn(kAlignCases));
+
+// Laptop screens at their display scale: the desk works in the screen's logical pixels
+// (1366 pixels at 125 % are 1093 of them). Each tick moves the window at most once, straight to
+// where the rules put it, and a window already there is not moved at all.
+struct ScaledScreenCase {
+    const char* what;
+    int screenPixels;  // the screen's width in its own pixels
+    double scale;      // the display scale
+    int width;         // 940 closed, 1240 open
+    QPoint from;
+    QPoint afterOneTick;
+    QPoint afterTwoTicks;
+};
+
+void PrintTo(const ScaledScreenCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class ScaledScreenTest : public DeskOnScreen,
+                         public ::testing::WithParamInterface<ScaledScreenCase> {
+  protected:
+    // Moves the window has made since the last call.
+    int movesSince() {
+        test::settle();
+        const int seen = moves;
+        moves = 0;
+        return seen;
+    }
+    int moves = 0;
+};
+
+TEST_P(ScaledScreenTest, EveryTickMovesTheDeskAtMostOnceToItsPlace) {
+    const ScaledScreenCase& c = GetParam();
+    openDeskOnScreen(qRound(c.screenPixels / c.scale));
+    desk->set_panel_width(c.width);
+    desk->move(c.from);
+    test::settle();
+    ASSERT_EQ(desk->pos(), c.from);
+    EventCounter counter(*desk, QEvent::Move, moves);
+    movesSince();
+
+    desk->placement().align_desk();
+    EXPECT_EQ(desk->pos(), c.afterOneTick);
+    EXPECT_EQ(movesSince(), c.from == c.afterOneTick ? 0 : 1);
+
+    desk->placement().align_desk();
+    EXPECT_EQ(desk->pos(), c.afterTwoTicks);
+    EXPECT_EQ(movesSince(), c.afterOneTick == c.afterTwoTicks ? 0 : 1);
+
+    // Once there, the window stays put.
+    desk->placement().align_desk();
+    EXPECT_EQ(desk->pos(), c.afterTwoTicks);
+    EXPECT_EQ(movesSince(), 0);
+}
+
+const ScaledScreenCase kScaledScreenCases[] = {
+    {"1366 at 125 %, open desk wider than the screen",
+     1366,
+     1.25,
+     1240,
+     {100, 100},
+     {-147, 100},
+     {-147, 100}},
+    {"1366 at 125 %, open desk dropped at the top left",
+     1366,
+     1.25,
+     1240,
+     {10, 10},
+     {-147, 0},
+     {-147, 0}},
+    {"1366 at 125 %, closed desk past the right edge",
+     1366,
+     1.25,
+     940,
+     {300, 100},
+     {153, 100},
+     {153, 100}},
+    {"1920 at 175 %, open desk wider than the screen",
+     1920,
+     1.75,
+     1240,
+     {0, 0},
+     {-143, 0},
+     {-143, 0}},
+    {"1920 at 150 %, pulled back to within 50 of the left, then docked",
+     1920,
+     1.5,
+     1240,
+     {200, 20},
+     {40, 0},
+     {0, 0}},
+    {"1280 at 125 %, open desk", 1280, 1.25, 1240, {50, 50}, {-216, 50}, {-216, 50}},
+    {"2560 at 200 %, closed desk near the top left", 2560, 2.0, 940, {49, 49}, {0, 0}, {0, 0}},
+    {"1366 at 100 %, open desk past the right edge",
+     1366,
+     1.0,
+     1240,
+     {200, 300},
+     {126, 300},
+     {126, 300}},
+    {"1920 at 100 %, already docked", 1920, 1.0, 940, {0, 0}, {0, 0}, {0, 0}},
+    {"1920 at 150 %, inside the screen", 1920, 1.5, 940, {100, 200}, {100, 200}, {100, 200}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScaledScreenTest, ::testing::ValuesIn(kScaledScreenCases));
 
 TEST_F(PlacementTest, TheTimerTicksEveryHalfSecondFromTheStart) {
     openDeskOnScreen(1920);

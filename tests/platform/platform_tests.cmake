@@ -17,4 +17,5 @@ ledgerleaf_test(platform_widgets_tests QT
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/qt_dialogs_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/system_clock_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/whole_frames_test.cpp
   LIBS ll_platform_widgets Qt6::Test)

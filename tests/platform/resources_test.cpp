@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QRegion>
 
+#include "platform/widgets/screen_picture.h"
 #include "resources/resource_init.h"
 #include "resources/resource_paths.h"
 
@@ -139,6 +140,77 @@ TEST_F(ResourcesTest, AreasUnderTextAreDark) {
     // The pages themselves are light: the dark bands are bands, not a dark picture.
     EXPECT_GT(meanLuminance(skin, {60, 100, 350, 380}), 180.0);
     EXPECT_GT(meanLuminance(skin, {520, 100, 360, 380}), 180.0);
+}
+
+// Every picture the windows show has a drawing at twice its size for screens above 100 %.
+const char* const kDoubleDrawn[] = {kSkinDeskBackground, kSkinDesk,        kSkinCover,
+                                    kSkinHelpSide,       kIconCalendar,    kIconScroll,
+                                    kIconLockClosed,     kIconLockOpen,    kIconBookshelf,
+                                    kIconCalculator,     kIconPicturePanel};
+
+QString doubled(const char* path) {
+    return doubleSizeName(QString::fromLatin1(path));
+}
+
+// The larger drawing is the same picture: shrunk to the smaller one's size, it differs from it
+// only in detail, not in what lies where.
+TEST_F(ResourcesTest, DoubleSizeDrawingsAreTheSamePicturesWithTwiceThePixels) {
+    for (const char* path : kDoubleDrawn) {
+        SCOPED_TRACE(path);
+        const QImage small = load(path).convertToFormat(QImage::Format_ARGB32);
+        const QImage large = QImage(doubled(path)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(large.isNull());
+        ASSERT_EQ(large.size(), small.size() * 2);
+        const QImage shrunk =
+            large.scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        double difference = 0;
+        for (int y = 0; y < small.height(); ++y) {
+            for (int x = 0; x < small.width(); ++x) {
+                const QRgb a = small.pixel(x, y);
+                const QRgb b = shrunk.pixel(x, y);
+                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                              std::abs(qBlue(a) - qBlue(b)) + std::abs(qAlpha(a) - qAlpha(b));
+            }
+        }
+        // Mean difference per channel: below 2 for every picture as drawn; the desk skin moved
+        // by two pixels already gives above 3.
+        EXPECT_LT(difference / (4.0 * small.width() * small.height()), 2.5);
+    }
+}
+
+// The window's shape is cut in window pixels; the larger background must hold its green in
+// exactly the doubled strips, or the screen would show green seams (or holes) at 200 %.
+TEST_F(ResourcesTest, DoubleSizeBackgroundHasItsGreenInExactlyTheDoubledStrips) {
+    const QImage small = load(kSkinDeskBackground);
+    const QImage large(doubled(kSkinDeskBackground));
+    ASSERT_EQ(large.size(), QSize(2480, 1100));
+    int mismatches = 0;
+    for (int y = 0; y < large.height(); ++y) {
+        for (int x = 0; x < large.width(); ++x) {
+            if (isKey(large.pixel(x, y)) != isKey(small.pixel(x / 2, y / 2)))
+                ++mismatches;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(ResourcesTest, ScreensAboveOneHundredPercentGetTheLargerDrawing) {
+    const struct {
+        qreal ratio;
+        qreal pictureRatio;
+    } cases[] = {{1.0, 1.0}, {1.25, 2.0}, {1.5, 2.0}, {1.75, 2.0}, {2.0, 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        const QPixmap skin = screenPicture(QString::fromLatin1(kSkinDesk), c.ratio);
+        EXPECT_EQ(skin.devicePixelRatio(), c.pictureRatio);
+        EXPECT_EQ(skin.size(), QSize(940, 550) * c.pictureRatio);
+        // Laid out at the window's size whichever drawing it is.
+        EXPECT_EQ(skin.deviceIndependentSize(), QSizeF(940, 550));
+    }
+    // A picture without a larger drawing is itself at every scale.
+    const QPixmap mask = screenPicture(QString::fromLatin1(kSkinDeskMask), 2.0);
+    EXPECT_EQ(mask.size(), QSize(1240, 550));
+    EXPECT_EQ(mask.devicePixelRatio(), 1.0);
 }
 
 }  // namespace

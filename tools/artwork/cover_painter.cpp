@@ -63,8 +63,11 @@ void paintPages(QPainter& p) {
 void paintBoard(QPainter& p) {
     const QPainterPath board = boardShape();
     SoftShadow::paint(p, board, QPointF(1.5, 1.5), 4, QColor(0, 0, 0, 170));
-    p.fillPath(board, QBrush(Textures::leather({CoverPainter::kWidth, CoverPainter::kHeight},
-                                               kLeather, 31)));
+    const int scale = Textures::scaleOf(p);
+    p.fillPath(board,
+               Textures::brush(Textures::leather({CoverPainter::kWidth, CoverPainter::kHeight},
+                                                 kLeather, 31, scale),
+                               scale));
     QRadialGradient light(QPointF(200, 190), 330);
     light.setColorAt(0.0, QColor(255, 225, 190, 26));
     light.setColorAt(0.55, QColor(0, 0, 0, 0));
@@ -195,9 +198,9 @@ void paintBand(QPainter& p) {
     QPainterPath bandShape;
     bandShape.addRect(band);
     SoftShadow::paint(p, bandShape, QPointF(2.5, 0), 5, QColor(0, 0, 0, 160));
-    p.drawImage(band.topLeft(),
-                Textures::elastic({static_cast<int>(kBandWidth), CoverPainter::kHeight},
-                                  QColor(38, 30, 27), 41));
+    Textures::draw(p, band.topLeft(),
+                   Textures::elastic({static_cast<int>(kBandWidth), CoverPainter::kHeight},
+                                     QColor(38, 30, 27), 41, Textures::scaleOf(p)));
     QLinearGradient round(band.left(), 0, band.right(), 0);
     round.setColorAt(0.0, QColor(0, 0, 0, 90));
     round.setColorAt(0.35, QColor(255, 255, 255, 22));
@@ -222,10 +225,12 @@ void paintBottomRule(QPainter& p) {
 
 }  // namespace
 
-QImage CoverPainter::paint() {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+QImage CoverPainter::paint(int scale) {
+    QImage image(kWidth * scale, kHeight * scale, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    if (scale != 1)
+        p.scale(scale, scale);
     paintPages(p);
     paintBoard(p);
     paintHinge(p);

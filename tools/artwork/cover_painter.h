@@ -12,7 +12,8 @@ class CoverPainter {
     static constexpr int kWidth = 380;
     static constexpr int kHeight = 500;
 
-    static QImage paint();
+    // `scale` 2 draws the same picture with twice the pixels each way, for 200 % screens.
+    static QImage paint(int scale = 1);
 };
 
 }  // namespace ledgerleaf

@@ -5,10 +5,12 @@
 
 namespace ledgerleaf {
 
-QImage DeskBackgroundPainter::paint(const QImage& skin) {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+QImage DeskBackgroundPainter::paint(const QImage& skin, int scale) {
+    QImage image(kWidth * scale, kHeight * scale, QImage::Format_RGB32);
     QPainter p(&image);
     p.drawImage(0, 0, skin);
+    if (scale != 1)
+        p.scale(scale, scale);
 
     // The picture panel: a navy field in a two-line frame.
     const QRect panel(940, 30, 300, 490);

@@ -15,7 +15,9 @@ class DeskBackgroundPainter {
     static constexpr QRect kTopCut{940, 0, 300, 30};
     static constexpr QRect kBottomCut{940, 520, 300, 30};
 
-    static QImage paint(const QImage& skin);
+    // `skin` drawn at the same `scale`; 2 gives the picture for 200 % screens, whose green strips
+    // are exactly the doubled ones, so the window's shape fits it as well.
+    static QImage paint(const QImage& skin, int scale = 1);
     // The same outline as a 1-bit picture: black where the window is, white where it is cut out
     // (the convention of a widget mask bitmap).
     static QImage mask(const QImage& background);

@@ -32,8 +32,9 @@ QPainterPath pageShape(const QRectF& rect) {
 }
 
 void paintLeather(QPainter& p) {
-    p.drawImage(
-        0, 0, Textures::leather({DeskSkinPainter::kWidth, DeskSkinPainter::kHeight}, kLeather, 11));
+    Textures::draw(p, {0, 0},
+                   Textures::leather({DeskSkinPainter::kWidth, DeskSkinPainter::kHeight}, kLeather,
+                                     11, Textures::scaleOf(p)));
     // Worn, slightly darker edges and a lighter middle, as light falls on a real cover.
     QRadialGradient light(QPointF(470, 260), 620);
     light.setColorAt(0.0, QColor(255, 230, 200, 18));
@@ -216,14 +217,17 @@ void paintRibbon(QPainter& p) {
 
 }  // namespace
 
-QImage DeskSkinPainter::paint() {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+QImage DeskSkinPainter::paint(int scale) {
+    QImage image(kWidth * scale, kHeight * scale, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    if (scale != 1)
+        p.scale(scale, scale);
     paintLeather(p);
     paintStitching(p);
 
-    const QBrush paper(Textures::paper({kWidth, kHeight}, kPaper, 23));
+    const QBrush paper =
+        Textures::brush(Textures::paper({kWidth, kHeight}, kPaper, 23, scale), scale);
     // The gutter between the pages lies in shadow.
     QLinearGradient gutter(kLeftPage.right(), 0, kRightPage.left(), 0);
     gutter.setColorAt(0.0, QColor(0, 0, 0, 110));

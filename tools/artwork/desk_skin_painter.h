@@ -12,7 +12,8 @@ class DeskSkinPainter {
     static constexpr int kWidth = 940;
     static constexpr int kHeight = 550;
 
-    static QImage paint();
+    // `scale` 2 draws the same picture with twice the pixels each way, for 200 % screens.
+    static QImage paint(int scale = 1);
 };
 
 }  // namespace ledgerleaf

@@ -15,11 +15,13 @@ constexpr int kW = HelpSidePainter::kWidth;
 constexpr int kH = HelpSidePainter::kHeight;
 
 void paintPaper(QPainter& p) {
-    p.drawImage(0, 0, Textures::leather({kW, kH}, QColor(68, 43, 29), 53));
+    const int scale = Textures::scaleOf(p);
+    Textures::draw(p, {0, 0}, Textures::leather({kW, kH}, QColor(68, 43, 29), 53, scale));
     QPainterPath page;
     page.addRoundedRect(QRectF(20, 8, 94, kH - 16), 3, 3);
     SoftShadow::paint(p, page, QPointF(-2, 3), 8, QColor(0, 0, 0, 150));
-    p.fillPath(page, QBrush(Textures::paper({kW, kH}, QColor(246, 239, 221), 59)));
+    p.fillPath(page,
+               Textures::brush(Textures::paper({kW, kH}, QColor(246, 239, 221), 59, scale), scale));
     QLinearGradient gutter(20, 0, 40, 0);
     gutter.setColorAt(0.0, QColor(50, 32, 15, 70));
     gutter.setColorAt(1.0, QColor(50, 32, 15, 0));
@@ -118,10 +120,12 @@ void paintPen(QPainter& p) {
 
 }  // namespace
 
-QImage HelpSidePainter::paint() {
-    QImage image(kW, kH, QImage::Format_RGB32);
+QImage HelpSidePainter::paint(int scale) {
+    QImage image(kW * scale, kH * scale, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    if (scale != 1)
+        p.scale(scale, scale);
     paintPaper(p);
     paintPen(p);
     p.setPen(QPen(QColor(24, 14, 8), 1));

@@ -11,7 +11,8 @@ class HelpSidePainter {
     static constexpr int kWidth = 120;
     static constexpr int kHeight = 338;
 
-    static QImage paint();
+    // `scale` 2 draws the same picture with twice the pixels each way, for 200 % screens.
+    static QImage paint(int scale = 1);
 };
 
 }  // namespace ledgerleaf

@@ -50,23 +50,40 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     using ledgerleaf::DeskBackgroundPainter;
 
-    const QImage skin = ledgerleaf::DeskSkinPainter::paint();
-    const QImage background = DeskBackgroundPainter::paint(skin);
-    const QString fault = ledgerleaf::KeyColourCheck::verify(
-        background, {DeskBackgroundPainter::kTopCut, DeskBackgroundPainter::kBottomCut},
-        qRgb(0, 255, 0));
-    if (!fault.isEmpty()) {
-        std::fprintf(stderr, "desk background: %s\n", qPrintable(fault));
-        return 1;
+    // Every picture is drawn at its own size and, with Qt's "@2x" name, at twice that for
+    // screens at 200 % (and, scaled down, at 125 % and 150 %): the same drawing with finer
+    // pixels, never a stretched copy.
+    bool ok = true;
+    for (int scale : {1, 2}) {
+        const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+        const auto name = [&suffix](const char* base) {
+            return QString::fromLatin1(base) + suffix + QStringLiteral(".png");
+        };
+        const QImage skin = ledgerleaf::DeskSkinPainter::paint(scale);
+        const QImage background = DeskBackgroundPainter::paint(skin, scale);
+        const auto scaled = [scale](QRect r) {
+            return QRect(r.topLeft() * scale, r.size() * scale);
+        };
+        const QString fault = ledgerleaf::KeyColourCheck::verify(
+            background,
+            {scaled(DeskBackgroundPainter::kTopCut), scaled(DeskBackgroundPainter::kBottomCut)},
+            qRgb(0, 255, 0));
+        if (!fault.isEmpty()) {
+            std::fprintf(stderr, "desk background %s: %s\n", qPrintable(name("")),
+                         qPrintable(fault));
+            return 1;
+        }
+        ok = save(skin, out, name("skin/desk_skin")) && ok;
+        ok = save(background, out, name("skin/desk_background")) && ok;
+        // The window's shape is given in the desk's own pixels at every scale: one mask.
+        if (scale == 1) {
+            ok = save(DeskBackgroundPainter::mask(background), out,
+                      QStringLiteral("skin/desk_mask.png")) &&
+                 ok;
+        }
+        ok = save(ledgerleaf::CoverPainter::paint(scale), out, name("skin/cover")) && ok;
+        ok = save(ledgerleaf::HelpSidePainter::paint(scale), out, name("skin/help_side")) && ok;
     }
-
-    bool ok = save(skin, out, QStringLiteral("skin/desk_skin.png"));
-    ok = save(background, out, QStringLiteral("skin/desk_background.png")) && ok;
-    ok = save(DeskBackgroundPainter::mask(background), out, QStringLiteral("skin/desk_mask.png")) &&
-         ok;
-    ok = save(ledgerleaf::CoverPainter::paint(), out, QStringLiteral("skin/cover.png")) && ok;
-    ok =
-        save(ledgerleaf::HelpSidePainter::paint(), out, QStringLiteral("skin/help_side.png")) && ok;
 
     using ledgerleaf::IconPainter;
     const struct {
@@ -75,13 +92,20 @@ int main(int argc, char** argv) {
         const char* name;
     } icons[] = {
         {IconPainter::Icon::Calendar, 32, "icons/calendar.png"},
+        {IconPainter::Icon::Calendar, 64, "icons/calendar@2x.png"},
         {IconPainter::Icon::Calendar, 256, "icons/calendar_256.png"},
         {IconPainter::Icon::Scroll, 32, "icons/scroll.png"},
+        {IconPainter::Icon::Scroll, 64, "icons/scroll@2x.png"},
         {IconPainter::Icon::LockClosed, 32, "icons/lock_closed.png"},
+        {IconPainter::Icon::LockClosed, 64, "icons/lock_closed@2x.png"},
         {IconPainter::Icon::LockOpen, 32, "icons/lock_open.png"},
+        {IconPainter::Icon::LockOpen, 64, "icons/lock_open@2x.png"},
         {IconPainter::Icon::Bookshelf, 32, "icons/bookshelf.png"},
+        {IconPainter::Icon::Bookshelf, 64, "icons/bookshelf@2x.png"},
         {IconPainter::Icon::Calculator, 32, "icons/calculator.png"},
+        {IconPainter::Icon::Calculator, 64, "icons/calculator@2x.png"},
         {IconPainter::Icon::PicturePanel, 32, "icons/picture_panel.png"},
+        {IconPainter::Icon::PicturePanel, 64, "icons/picture_panel@2x.png"},
     };
     for (const auto& icon : icons) {
         ok = save(IconPainter::paint(icon.icon, icon.size), out, QString::fromLatin1(icon.name)) &&

@@ -39,6 +39,19 @@ void boxBlurAlpha(std::vector<int>& alpha, int width, int height, int radius, bo
 
 void SoftShadow::paint(QPainter& painter, const QPainterPath& shape, QPointF offset, int blur,
                        QColor colour) {
+    const QTransform transform = painter.transform();
+    const qreal scale = std::hypot(transform.m11(), transform.m12());
+    if (std::abs(scale - 1.0) > 1e-9) {
+        // A picture drawn larger (an "@2x" one): blur its own pixels, so the shadow is as soft
+        // as at the picture's own size and as sharp as the rest of the larger picture.
+        const QPointF scaledOffset = transform.map(offset) - transform.map(QPointF(0, 0));
+        const int scaledBlur = static_cast<int>(std::lround(blur * scale));
+        painter.save();
+        painter.resetTransform();
+        paint(painter, transform.map(shape), scaledOffset, scaledBlur, colour);
+        painter.restore();
+        return;
+    }
     const int margin = blur * 2 + 2;
     const QRect bounds = shape.boundingRect().translated(offset).toAlignedRect().adjusted(
         -margin, -margin, margin, margin);

@@ -14,6 +14,7 @@ class SoftShadow {
     // (whose alpha sets the shadow's strength).
     static void paint(QPainter& painter, const QPainterPath& shape, QPointF offset, int blur,
                       QColor colour);
+    // A painter scaled for a larger picture gets the shadow at that picture's pixels.
 };
 
 }  // namespace ledgerleaf

@@ -5,7 +5,8 @@
 //
 // Writes cover-splash.png, cover-password.png, desk-empty.png, desk-long-memo.png,
 // desk-search.png, desk-picture.png and help.png. The desk pictures show the window's outline
-// (cut-away parts transparent).
+// (cut-away parts transparent). At a screen scale other than 1 (QT_SCALE_FACTOR) the pictures
+// have the screen's pixels: 1175 by 688 for the 940 by 550 desk at 1.25.
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -38,7 +39,11 @@ bool save(QWidget& window, const QString& path) {
     window.show();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-    QImage shot(window.size(), QImage::Format_ARGB32);
+    // At the screen's scale (QT_SCALE_FACTOR=1.5 and the like) the picture has as many pixels as
+    // the screen shows, so it shows what a laptop at 125 %, 150 % or 200 % shows.
+    const qreal ratio = window.devicePixelRatioF();
+    QImage shot(window.size() * ratio, QImage::Format_ARGB32);
+    shot.setDevicePixelRatio(ratio);
     shot.fill(Qt::transparent);
     {
         QPainter p(&shot);
