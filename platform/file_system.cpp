@@ -86,7 +86,7 @@ std::optional<std::string> readAll(const fs::path& path, std::uintmax_t maxBytes
     bool ok = GetFileType(file) == FILE_TYPE_DISK;
     while (ok) {
         const std::uintmax_t room = maxBytes - std::min<std::uintmax_t>(maxBytes, bytes.size());
-        const DWORD wanted = static_cast<DWORD>(std::min<std::uintmax_t>(sizeof buffer, room + 1));
+        const DWORD wanted = static_cast<DWORD>(room >= sizeof buffer ? sizeof buffer : room + 1);
         DWORD read = 0;
         if (!ReadFile(file, buffer, wanted, &read, nullptr)) {
             ok = false;
@@ -281,7 +281,7 @@ std::optional<std::string> readWholeFile(const fs::path& path) {
     if (fs::is_directory(path, error))
         return std::nullopt;
 #ifdef _WIN32
-    return readAll(path, std::numeric_limits<std::uintmax_t>::max() - 1);
+    return readAll(path, std::numeric_limits<std::uintmax_t>::max());
 #else
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -313,7 +313,7 @@ std::optional<std::string> readFileUpTo(const fs::path& path, std::uintmax_t max
     for (;;) {
         const std::uintmax_t room = maxBytes - std::min<std::uintmax_t>(maxBytes, bytes.size());
         const auto wanted =
-            static_cast<std::size_t>(std::min<std::uintmax_t>(sizeof buffer, room + 1));
+            static_cast<std::size_t>(room >= sizeof buffer ? sizeof buffer : room + 1);
         const ssize_t got = readSome(fd, buffer, wanted);
         if (got <= 0) {
             ok = got == 0;

@@ -134,6 +134,14 @@ const char* const kSvg =
     "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" "
     "height=\"20000\"><rect width=\"20000\" height=\"20000\" fill=\"red\"/></svg>\n";
 
+struct DropCase {
+    const char* what;
+    std::string fileName;
+    Bytes bytes;
+    const char* message;  // nullptr: stored
+    const char* title;
+};
+
 class PictureTest : public test::DeskTestBase {
   protected:
     QString writeFile(const std::string& name, const Bytes& bytes) {
@@ -158,6 +166,32 @@ class PictureTest : public test::DeskTestBase {
         settle();
     }
 
+    // Drops the case's file on the picture box: either its message is shown and the diary
+    // keeps what it held, or the picture is stored as it is and shown.
+    void dropAndCheck(const DropCase& c) {
+        SCOPED_TRACE(c.what);
+        program.dialogs.clear();
+        const Bytes before = pictureOnDisk();
+        if (c.message)
+            program.dialogs.expectMessage();
+        dropFiles(pictureBox(), {writeFile(c.fileName, c.bytes)});
+        if (c.message) {
+            ASSERT_EQ(program.dialogs.shown().size(), 1u);
+            EXPECT_EQ(program.dialogs.shown()[0].text, c.message);
+            EXPECT_EQ(program.dialogs.shown()[0].title, c.title);
+            EXPECT_EQ(pictureOnDisk(), before);
+        } else {
+            EXPECT_THAT(program.dialogs.shown(), IsEmpty());
+            EXPECT_EQ(pictureOnDisk(), c.bytes);
+            EXPECT_EQ(extensionOnDisk(), c.fileName.substr(c.fileName.size() - 3));
+            EXPECT_TRUE(pictureBox()->hasPicture());
+            EXPECT_FALSE(pictureBox()->pictureRect().isEmpty());
+            EXPECT_EQ(child<QLabel>("备忘状态栏标签")->text(), QStringLiteral("图片已保存"));
+            EXPECT_TRUE(child<QLabel>("删除图片按钮")->isVisible());
+            EXPECT_FALSE(child<QLabel>("图片框提示标签")->isVisible());
+        }
+    }
+
     Bytes pictureOnDisk() {
         RecordFacility other(program.dir.path(), KdfParams{1, 8u << 10});
         MemoDatabase db(other, program.dir.path());
@@ -172,14 +206,6 @@ class PictureTest : public test::DeskTestBase {
             return "<no record>";
         return db.read_extension();
     }
-};
-
-struct DropCase {
-    const char* what;
-    std::string fileName;
-    Bytes bytes;
-    const char* message;  // nullptr: stored
-    const char* title;
 };
 
 TEST_F(PictureTest, DroppedFilesAreCheckedAndStoredAsTheyAre) {
@@ -208,28 +234,8 @@ TEST_F(PictureTest, DroppedFilesAreCheckedAndStoredAsTheyAre) {
          "注意！"},
     };
     openDesk();
-    for (const DropCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        program.dialogs.clear();
-        const Bytes before = pictureOnDisk();
-        if (c.message)
-            program.dialogs.expectMessage();
-        dropFiles(pictureBox(), {writeFile(c.fileName, c.bytes)});
-        if (c.message) {
-            ASSERT_EQ(program.dialogs.shown().size(), 1u);
-            EXPECT_EQ(program.dialogs.shown()[0].text, c.message);
-            EXPECT_EQ(program.dialogs.shown()[0].title, c.title);
-            EXPECT_EQ(pictureOnDisk(), before);
-        } else {
-            EXPECT_THAT(program.dialogs.shown(), IsEmpty());
-            EXPECT_EQ(pictureOnDisk(), c.bytes);
-            EXPECT_EQ(extensionOnDisk(), c.fileName.substr(c.fileName.size() - 3));
-            EXPECT_TRUE(pictureBox()->hasPicture());
-            EXPECT_EQ(child<QLabel>("备忘状态栏标签")->text(), QStringLiteral("图片已保存"));
-            EXPECT_TRUE(child<QLabel>("删除图片按钮")->isVisible());
-            EXPECT_FALSE(child<QLabel>("图片框提示标签")->isVisible());
-        }
-    }
+    for (const DropCase& c : cases)
+        dropAndCheck(c);
     EXPECT_EQ(program.recordsOnDisk(), 1);
 }
 
@@ -322,26 +328,9 @@ TEST_F(PictureTest, PictureBombsAndOtherFormatsAreRefused) {
         {"icon", "small.ico", encodedAs("ICO"), nullptr, nullptr},
     };
     openDesk();
-    for (const DropCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.bytes.empty())
-            continue;  // no encoder for this format here
-        program.dialogs.clear();
-        const Bytes before = pictureOnDisk();
-        if (c.message)
-            program.dialogs.expectMessage();
-        dropFiles(pictureBox(), {writeFile(c.fileName, c.bytes)});
-        if (c.message) {
-            ASSERT_EQ(program.dialogs.shown().size(), 1u);
-            EXPECT_EQ(program.dialogs.shown()[0].text, c.message);
-            EXPECT_EQ(program.dialogs.shown()[0].title, c.title);
-            EXPECT_EQ(pictureOnDisk(), before);
-        } else {
-            EXPECT_THAT(program.dialogs.shown(), IsEmpty());
-            EXPECT_EQ(pictureOnDisk(), c.bytes);
-            EXPECT_FALSE(pictureBox()->pictureRect().isEmpty());
-        }
-    }
+    for (const DropCase& c : cases)
+        if (!c.bytes.empty())  // no encoder for some format here
+            dropAndCheck(c);
 }
 
 // The same bytes in a diary made elsewhere: the day opens, nothing is drawn, and the bytes are
