@@ -21,6 +21,15 @@ constexpr const char* kBackgroundKey = "背景颜色";
 constexpr std::uint32_t kWhite = 16777215;
 constexpr const char* kWriteFailed =
     "无法把设置写入 config.ini，请检查程序所在文件夹是否可以写入。本次的选择仍然有效。";
+constexpr const char* kTooLarge =
+    "config.ini 文件太大（超过1MB），不是本程序写的设置文件，可能已损坏，没有改动它。"
+    "本次的选择仍然有效。";
+
+// Whether the settings are there to be read: a settings file too large to be one is taken as
+// missing, so the editor keeps the font and colours of its form.
+bool readable(const IniFile& ini) {
+    return ini.exists() && !ini.tooLarge();
+}
 
 // A number as the settings file holds it: its leading decimal integer, 0 when there is none.
 long long numberFrom(const std::string& text) {
@@ -74,13 +83,14 @@ FontChoice currentFont(const MemoPanel& memo) {
 }  // namespace
 
 void Appearance::reportWriteFailure() {
-    services_.dialogs.message(kWriteFailed, kAttention);
+    services_.dialogs.message(IniFile(settingsFile_).tooLarge() ? kTooLarge : kWriteFailed,
+                              kAttention);
 }
 
 void Appearance::load_appearance() {
     settingsFile_ = services_.programDir / "config.ini";
     const IniFile ini(settingsFile_);
-    if (!ini.exists())
+    if (!readable(ini))
         return;
     applyFont(memo_, readFont(ini));
     const std::string background = ini.read(kBackgroundSection, kBackgroundKey);
@@ -91,7 +101,7 @@ void Appearance::load_appearance() {
 void Appearance::chooseFont() {
     IniFile ini(settingsFile_);
     FontChoice preset = currentFont(memo_);
-    if (ini.exists()) {
+    if (readable(ini)) {
         preset = readFont(ini);
         memo_.showPickerColour(colourFromValue(
             std::uint32_t(numberFrom(ini.read(kBackgroundSection, kBackgroundKey)))));

@@ -67,7 +67,9 @@ HelpWindow::HelpWindow(const std::filesystem::path& programDir, QWidget* owner)
     text_->setReadOnly(true);
     text_->setPlainText(QString::fromUtf8(kNoReadme));
     const std::filesystem::path readme = programDir / "readme.txt";
-    if (const auto bytes = readWholeFile(readme))
+    // A readme beyond kMaxReadmeBytes is not a help text; like one that cannot be read, it
+    // leaves the default text.
+    if (const auto bytes = readFileUpTo(readme, kMaxReadmeBytes))
         text_->setPlainText(readmeText(*bytes));
 
     link(this, QStringLiteral("超级链接框1"), QStringLiteral("官方主页"), kHomepage,

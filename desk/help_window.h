@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QDialog>
 #include <filesystem>
 
@@ -15,6 +17,9 @@ class HelpWindow : public QDialog {
   public:
     static constexpr int kWidth = 496;
     static constexpr int kHeight = 371;
+    // The largest readme.txt that is shown. A help text is a few pages; a larger file would
+    // only freeze the window while it is laid out.
+    static constexpr std::uintmax_t kMaxReadmeBytes = 1024 * 1024;
 
     HelpWindow(const std::filesystem::path& programDir, QWidget* owner);
 

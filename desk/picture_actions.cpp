@@ -1,9 +1,7 @@
 #include "desk/picture_actions.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include "desk/desk_services.h"
 #include "desk/desk_state.h"
@@ -12,6 +10,7 @@
 #include "desk/picture_bytes.h"
 #include "desk/picture_panel.h"
 #include "platform/dialogs.h"
+#include "platform/widgets/picture_decoding.h"
 #include "store/memo_database.h"
 
 namespace ledgerleaf {
@@ -22,6 +21,8 @@ constexpr const char* kTooLarge = "为了保证数据库的性能，图片文件
 constexpr const char* kWrongFormat = "抱歉，目前仅支持存储‘.JPG|.BMP|.GIF|.ICO|.CUR’五种格式的图片";
 constexpr const char* kUnreadable = "无法读取这个图片文件，请检查文件是否还在、是否可以打开。";
 constexpr const char* kNotAPicture = "这个文件不是可以显示的图片（文件可能已损坏），没有保存。";
+constexpr const char* kTooManyPixels =
+    "这张图片的像素太多（超过1600万像素），显示它会占用太多内存，没有保存。";
 constexpr const char* kSaveFailed = "图片保存失败，请检查数据库文件是否存在";
 constexpr const char* kAddFailed = "增加记录失败，请检查数据库文件是否存在。";
 constexpr const char* kConfirmDelete = "确认立即从数据库中删除这张图片？";
@@ -33,26 +34,19 @@ bool acceptedExtension(const QString& ext) {
     return accepted.contains(ext.toLower());
 }
 
-// Whether the bytes decode as a picture, whatever its format: the extension is the user's
-// choice, and files from phones and web pages are often named after another format than they
-// hold (a PNG saved as .jpg). The picture box decodes by content as well.
-bool isPicture(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QByteArray format = reader.format().toLower();
-    if (format.isEmpty())
-        return false;
+// Whether the bytes decode as a picture the diary takes, judged by content: the extension is
+// the user's choice, and files from phones and web pages are often named after another format
+// than they hold (a PNG saved as .jpg). The picture box decodes the same way.
+PictureVerdict judgePicture(const QByteArray& bytes) {
+    const DecodedPicture decoded = decodePicture(bytes);
     // A JPEG decoder fills a cut-off picture with grey and calls it read: a complete JPEG ends
     // its last scan with the end-of-image marker.
-    if (format == "jpeg" || format == "jpg") {
+    if (decoded.verdict == PictureVerdict::Shown && decoded.format == "jpeg") {
         const qsizetype scan = bytes.lastIndexOf(QByteArrayView("\xFF\xDA", 2));
         if (scan < 0 || bytes.indexOf(QByteArrayView("\xFF\xD9", 2), scan) < 0)
-            return false;
+            return PictureVerdict::Undecodable;
     }
-    return !reader.read().isNull();
+    return decoded.verdict;
 }
 
 }  // namespace
@@ -101,10 +95,21 @@ void PictureActions::storeDroppedFile(const QString& pathText) {
         services_.dialogs.message(kTooLarge, kAttention);
         return;
     }
-    if (!isPicture(bytes)) {
-        services_.dialogs.message(kNotAPicture, kAttention);
-        picture_.matchDeleteButtonToPicture();
-        return;
+    switch (judgePicture(bytes)) {
+        case PictureVerdict::Shown:
+            break;
+        case PictureVerdict::OtherFormat:
+            services_.dialogs.message(kWrongFormat, "格式限制：");
+            picture_.matchDeleteButtonToPicture();
+            return;
+        case PictureVerdict::TooLarge:
+            services_.dialogs.message(kTooManyPixels, kAttention);
+            picture_.matchDeleteButtonToPicture();
+            return;
+        case PictureVerdict::Undecodable:
+            services_.dialogs.message(kNotAPicture, kAttention);
+            picture_.matchDeleteButtonToPicture();
+            return;
     }
     // The picture is shown only once it is stored: the memo save writes back whatever the
     // picture box shows, so a picture shown but not stored would later be stored without its

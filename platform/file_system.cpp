@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -23,6 +25,9 @@ namespace ledgerleaf {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The piece of a file a copy holds in memory at a time.
+constexpr std::size_t kCopyChunk = 1 << 20;
 
 #ifdef _WIN32
 
@@ -70,27 +75,71 @@ HANDLE openForReading(const fs::path& path) {
     return file;
 }
 
-std::optional<std::string> readAll(const fs::path& path) {
+// The content of a file, nothing when it holds more than `maxBytes` (at most one byte more is
+// read to tell).
+std::optional<std::string> readAll(const fs::path& path, std::uintmax_t maxBytes) {
     HANDLE file = openForReading(path);
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
     std::string bytes;
     char buffer[65536];
-    bool ok = true;
-    for (;;) {
+    bool ok = GetFileType(file) == FILE_TYPE_DISK;
+    while (ok) {
+        const std::uintmax_t room = maxBytes - std::min<std::uintmax_t>(maxBytes, bytes.size());
+        const DWORD wanted = static_cast<DWORD>(room >= sizeof buffer ? sizeof buffer : room + 1);
         DWORD read = 0;
-        if (!ReadFile(file, buffer, sizeof buffer, &read, nullptr)) {
+        if (!ReadFile(file, buffer, wanted, &read, nullptr)) {
             ok = false;
             break;
         }
         if (read == 0)
             break;
+        if (read > room) {
+            ok = false;
+            break;
+        }
         bytes.append(buffer, read);
     }
     CloseHandle(file);
     if (!ok)
         return std::nullopt;
     return bytes;
+}
+
+bool copyChunked(const fs::path& from, const fs::path& to) {
+    HANDLE in = openForReading(from);
+    if (in == INVALID_HANDLE_VALUE)
+        return false;
+    HANDLE out = INVALID_HANDLE_VALUE;
+    retryWhileHeld(Retry::OnSharingFailure, [&] {
+        out = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        return out != INVALID_HANDLE_VALUE;
+    });
+    bool ok = out != INVALID_HANDLE_VALUE && GetFileType(in) == FILE_TYPE_DISK;
+    std::vector<char> buffer(kCopyChunk);
+    while (ok) {
+        DWORD read = 0;
+        if (!ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (read == 0)
+            break;
+        DWORD done = 0;
+        while (ok && done < read) {
+            DWORD written = 0;
+            ok =
+                WriteFile(out, buffer.data() + done, read - done, &written, nullptr) && written > 0;
+            done += written;
+        }
+    }
+    CloseHandle(in);
+    if (out != INVALID_HANDLE_VALUE) {
+        ok = ok && FlushFileBuffers(out);
+        ok = CloseHandle(out) && ok;
+    }
+    return ok;
 }
 
 bool writeAndFlush(const fs::path& temp, std::string_view bytes) {
@@ -145,6 +194,53 @@ bool writeAndFlush(const fs::path& temp, std::string_view bytes, mode_t mode) {
     return ok;
 }
 
+// A regular file opened for reading; -1 for anything else (a pipe would block, a device never
+// end).
+int openRegularForReading(const fs::path& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads up to `size` bytes; fewer only at the end of the file; -1 on failure.
+ssize_t readSome(int fd, char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t got = read(fd, buffer, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got;
+    }
+}
+
+bool copyChunked(const fs::path& from, const fs::path& to) {
+    const int in = openRegularForReading(from);
+    if (in < 0)
+        return false;
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = out >= 0;
+    std::vector<char> buffer(kCopyChunk);
+    while (ok) {
+        const ssize_t got = readSome(in, buffer.data(), buffer.size());
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = writeAll(out, std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+    close(in);
+    if (out >= 0) {
+        ok = ok && fsync(out) == 0;
+        ok = close(out) == 0 && ok;
+    }
+    return ok;
+}
+
 // Makes a rename inside `folder` durable.
 void syncFolder(const fs::path& folder) {
     const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -185,7 +281,7 @@ std::optional<std::string> readWholeFile(const fs::path& path) {
     if (fs::is_directory(path, error))
         return std::nullopt;
 #ifdef _WIN32
-    return readAll(path);
+    return readAll(path, std::numeric_limits<std::uintmax_t>::max());
 #else
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -199,6 +295,51 @@ std::optional<std::string> readWholeFile(const fs::path& path) {
         return std::nullopt;
     return bytes;
 #endif
+}
+
+std::optional<std::string> readFileUpTo(const fs::path& path, std::uintmax_t maxBytes) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return std::nullopt;
+#ifdef _WIN32
+    return readAll(path, maxBytes);
+#else
+    const int fd = openRegularForReading(path);
+    if (fd < 0)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        const std::uintmax_t room = maxBytes - std::min<std::uintmax_t>(maxBytes, bytes.size());
+        const auto wanted =
+            static_cast<std::size_t>(room >= sizeof buffer ? sizeof buffer : room + 1);
+        const ssize_t got = readSome(fd, buffer, wanted);
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        if (static_cast<std::uintmax_t>(got) > room) {
+            ok = false;
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    if (!ok)
+        return std::nullopt;
+    return bytes;
+#endif
+}
+
+bool copyFileDurably(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    if (!fs::is_regular_file(from, error))
+        return false;
+    if (copyChunked(from, to))
+        return true;
+    fs::remove(to, error);
+    return false;
 }
 
 fs::path temporarySibling(const fs::path& path, std::string_view tag) {

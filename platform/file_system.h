@@ -25,6 +25,16 @@ std::optional<std::uintmax_t> fileSize(const std::filesystem::path& path);
 // The whole content of a file; nothing when it cannot be read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
+// The content of a regular file of at most `maxBytes` bytes; nothing when it cannot be read,
+// is no regular file (a pipe or a device is never read), or is larger: at most `maxBytes` + 1
+// bytes are ever read, so a huge or growing file costs no more than that.
+std::optional<std::string> readFileUpTo(const std::filesystem::path& path, std::uintmax_t maxBytes);
+
+// Copies the regular file `from` to `to` (created, or replaced in place) a piece at a time,
+// never holding the whole file in memory, and flushes the copy to the disk. False on any
+// failure; a partial `to` is then removed.
+bool copyFileDurably(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // A name for a temporary file beside `path` ("NAME<tag>" and twelve random hex digits) that
 // no other writer picks by chance.
 std::filesystem::path temporarySibling(const std::filesystem::path& path,

@@ -98,8 +98,13 @@ bool IniFile::exists() const {
     return pathExists(path_);
 }
 
+bool IniFile::tooLarge() const {
+    const auto size = fileSize(path_);
+    return size && *size > kMaxBytes;
+}
+
 std::string IniFile::read(std::string_view section, std::string_view key) const {
-    const std::optional<std::string> bytes = readWholeFile(path_);
+    const std::optional<std::string> bytes = readFileUpTo(path_, kMaxBytes);
     if (!bytes)
         return {};
     bool inSection = false;
@@ -212,7 +217,7 @@ bool IniFile::write(std::string_view section,
 
     std::string old;
     if (pathExists(path_)) {
-        std::optional<std::string> bytes = readWholeFile(path_);
+        std::optional<std::string> bytes = readFileUpTo(path_, kMaxBytes);
         if (!bytes)
             return false;  // never replace a file that could not be read
         old = std::move(*bytes);

@@ -2,6 +2,7 @@
 
 #include "platform/code_page.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,11 +21,17 @@ class IniFile {
     explicit IniFile(std::filesystem::path path,
                      CodePage codePage = CodePage::forChineseSettings());
 
+    // The largest file that is read. A settings file holds a few short lines; one beyond this
+    // is not one this program wrote, and is read as a file that cannot be read.
+    static constexpr std::uintmax_t kMaxBytes = 1024 * 1024;
+
     const std::filesystem::path& path() const { return path_; }
     bool exists() const;
+    // Whether the file is larger than kMaxBytes.
+    bool tooLarge() const;
 
     // The value of `key` in `section`; the empty text when the file, the section or the key is
-    // missing, or the file cannot be read.
+    // missing, or the file cannot be read (or is too large).
     std::string read(std::string_view section, std::string_view key) const;
 
     // Sets `key` in `section`, adding the section or key when missing and keeping every other

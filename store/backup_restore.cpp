@@ -63,8 +63,8 @@ StoreResult restoreBackup(const BackupEntry& backup, const fs::path& tableFile, 
     // touched when this fails.
     removePartials();
     for (const auto& [from, to] : copies) {
-        const auto bytes = readWholeFile(from);
-        if (!bytes || !writeWholeFile(partialOf(to), *bytes)) {
+        // Copied a piece at a time: a backup can be large, and need not fit in memory.
+        if (!copyFileDurably(from, partialOf(to))) {
             removePartials();
             return StoreResult::failure("无法从备份“" + utf8FromPath(from) + "”复制");
         }

@@ -46,20 +46,42 @@ StoreResult StoredTable::convertFirstVersion() {
     };
     auto isDamaged = [this] {
         db_.rollback();
+        removeOrphanSuperJournals();
         return StoreResult::failure(open_error::kDamaged);
     };
+    // Whether the last change touched exactly one row: a step that finds fewer or more rows
+    // than the loaded table promises means the files disagree with themselves.
+    auto changedOne = [this] { return sqlite3_changes(db_.handle()) == 1; };
 
     // Every companion value against the fingerprint it was stored with; a protected value
-    // must also open under the key. The unprotected fingerprints are made anew.
+    // must also open under the key. The unprotected fingerprints are made anew. The rows are
+    // read from the table itself, which the checks at open have not looked at (only its index
+    // took part in matching values to fingerprints): every row must name a record and a
+    // companion field, come once, and together they must be exactly the fingerprinted values.
     std::vector<NewDigest> renewed;
+    std::vector<bool> seen(cells_.size(), false);
+    std::size_t fingerprinted = 0;
+    for (const Cell& c : cells_)
+        fingerprinted += c.digest ? 1 : 0;
+    std::size_t rows = 0;
     {
         SqliteStatement st(db, "SELECT number, field, data FROM edt.vals");
         while (st.step()) {
+            if (st.columnType(0) != SQLITE_INTEGER || st.columnType(1) != SQLITE_INTEGER)
+                return isDamaged();
             const std::int64_t number = st.columnInt(0);
             const std::int64_t position = st.columnInt(1);
-            // load() has matched every stored value to a fingerprint of a companion field.
+            if (number < 1 || number > count_ || position < 1 ||
+                position > static_cast<std::int64_t>(fields_.size()))
+                return isDamaged();
             const int field = static_cast<int>(position - 1);
             const FieldType type = fields_[static_cast<std::size_t>(field)].type;
+            const std::size_t at = static_cast<std::size_t>(number - 1) * fields_.size() +
+                                   static_cast<std::size_t>(field);
+            if (!storedInCompanion(type) || seen[at])
+                return isDamaged();
+            seen[at] = true;
+            ++rows;
             auto value = codec.read(st, 2, type, number, field + 1);
             if (!value)
                 return isDamaged();
@@ -79,6 +101,9 @@ StoreResult StoredTable::convertFirstVersion() {
         if (st.failed())
             return failed();
     }
+    // A fingerprint whose value the table lacks (the row is gone while its index keeps it).
+    if (rows != fingerprinted)
+        return isDamaged();
     {
         SqliteStatement st(db,
                            "UPDATE edt.digests SET digest = ?1 WHERE number = ?2 AND field = ?3");
@@ -89,6 +114,8 @@ StoreResult StoredTable::convertFirstVersion() {
             st.bindInt(3, d.position);
             if (!st.run())
                 return failed();
+            if (!changedOne())
+                return isDamaged();
         }
     }
 
@@ -103,6 +130,15 @@ StoreResult StoredTable::convertFirstVersion() {
                  "ALTER TABLE main.records_converted RENAME TO records"))
         return failed();
     {
+        // Every record loaded above, and only those, went over.
+        SqliteStatement st(db, "SELECT count(*), min(number), max(number) FROM main.records");
+        if (!st.step())
+            return failed();
+        if (st.columnInt(0) != count_ ||
+            (count_ > 0 && (st.columnInt(1) != 1 || st.columnInt(2) != count_)))
+            return isDamaged();
+    }
+    {
         SqliteStatement st(db, "UPDATE main.records SET " + std::string(kRowDigestColumn) +
                                    " = ?1 WHERE number = ?2");
         for (int number = 1; number <= count_; ++number) {
@@ -112,6 +148,8 @@ StoreResult StoredTable::convertFirstVersion() {
             st.bindInt(2, number);
             if (!st.run())
                 return failed();
+            if (!changedOne())
+                return isDamaged();
         }
     }
 
@@ -121,6 +159,10 @@ StoreResult StoredTable::convertFirstVersion() {
         st.bindInt(1, table_format::kVersion);
         if (!st.run())
             return failed();
+        // The version row is found through the meta table's index; one that the index lacks
+        // would be left at the old version in one file only.
+        if (!changedOne())
+            return isDamaged();
     }
     if (!db.commit())
         return failed();

@@ -10,6 +10,7 @@
 
 #include "core/utf8_path.h"
 #include "platform/file_system.h"
+#include "platform/narrow_path.h"
 #include "platform/spreadsheet/xlsx_spreadsheet_text.h"
 
 namespace ledgerleaf {
@@ -56,7 +57,17 @@ void XlsxSpreadsheet::autofit(const std::string& cell) {
 }
 
 bool XlsxSpreadsheet::write(const fs::path& file) const {
+    // The library keeps every part of the workbook (the memo texts among them) in temporary
+    // files until it zips them. They are made in the workbook's own folder, not in the
+    // system's temporary folder: a diary carried on a stick leaves nothing of itself on the
+    // computer it was used on. Each is removed when it is closed, also when the process ends.
+    const std::optional<std::string> tempFolder =
+        narrowPathForCLibrary(file.has_parent_path() ? file.parent_path() : fs::path("."));
+    if (!tempFolder)
+        return false;
+    std::string tmpdir = *tempFolder;
     lxw_workbook_options options{};
+    options.tmpdir = tmpdir.data();
     lxw_workbook* workbook = workbook_new_opt(utf8FromPath(file).c_str(), &options);
     if (!workbook)
         return false;

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "platform/widgets/frame_overlay.h"
+#include "platform/widgets/picture_decoding.h"
 
 namespace ledgerleaf {
 
@@ -42,17 +43,24 @@ bool PictureBox::showPicture(const QByteArray& bytes) {
         update();
         return false;
     }
-    {
+    // Only a picture that decodes within the limits is shown; an animated GIF is played once
+    // its first frame has passed (every frame is drawn into a picture of the first one's size).
+    DecodedPicture decoded = decodePicture(bytes);
+    if (decoded.verdict != PictureVerdict::Shown) {
+        update();
+        return false;
+    }
+    if (decoded.format == "gif") {
         QBuffer probe;
         probe.setData(bytes);
         probe.open(QIODevice::ReadOnly);
-        QImageReader reader(&probe);
-        reader.setDecideFormatFromContent(true);
-        if (reader.supportsAnimation() && reader.imageCount() != 1) {
+        QImageReader reader(&probe, "gif");
+        reader.setAutoDetectImageFormat(false);
+        if (reader.imageCount() != 1) {
             movieBuffer_ = new QBuffer;
             movieBuffer_->setData(bytes);
             movieBuffer_->open(QIODevice::ReadOnly);
-            movie_ = new QMovie(movieBuffer_, QByteArray(), this);
+            movie_ = new QMovie(movieBuffer_, "gif", this);
             if (movie_->isValid()) {
                 connect(movie_, &QMovie::frameChanged, this, [this] { update(); });
                 movie_->start();
@@ -62,9 +70,9 @@ bool PictureBox::showPicture(const QByteArray& bytes) {
             stopMovie();
         }
     }
-    still_ = QImage::fromData(bytes);
+    still_ = std::move(decoded.image);
     update();
-    return !still_.isNull();
+    return true;
 }
 
 void PictureBox::clearPicture() {

@@ -18,8 +18,9 @@ class PictureBox : public QFrame {
     explicit PictureBox(QWidget* parent = nullptr);
     ~PictureBox() override;
 
-    // Shows the picture held in `bytes`; returns whether they decode as an image.
-    // The bytes are kept either way; empty bytes empty the box.
+    // Shows the picture held in `bytes`; returns whether they decode as an image within the
+    // limits of picture_decoding.h (otherwise nothing is shown). The bytes are kept either
+    // way; empty bytes empty the box.
     bool showPicture(const QByteArray& bytes);
     void clearPicture();
 

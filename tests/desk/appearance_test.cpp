@@ -124,6 +124,53 @@ TEST_F(AppearanceTest, CancellingTheFontDialogWritesThePresetValuesBack) {
     EXPECT_EQ(editor()->font().pointSize(), 11);
 }
 
+// A settings file larger than any this program writes (1 MB) is taken as missing: the editor
+// keeps its look, and the choices of the run apply but do not replace the file, which the user
+// is told. A file of exactly 1 MB is still read.
+TEST_F(AppearanceTest, AnOversizedFileIsTakenAsMissingAndLeftAsItIs) {
+    for (const bool oversized : {false, true}) {
+        SCOPED_TRACE(oversized ? "one byte beyond" : "at the limit");
+        program.dialogs.clear();
+        desk.reset();
+        const auto file = program.dir.file("config.ini");
+        std::filesystem::remove(file);
+        IniFile ini(file);
+        ASSERT_TRUE(ini.write("字体设置", "字体大小", "30"));
+        ASSERT_TRUE(ini.write("背景颜色设置", "背景颜色", "255"));
+        std::string bytes = test::readFileBytes(file);
+        const std::size_t target = IniFile::kMaxBytes + (oversized ? 1 : 0);
+        bytes += ";" + std::string(target - bytes.size() - 3, 'x') + "\r\n";
+        ASSERT_EQ(bytes.size(), target);
+        test::writeFileBytes(file, bytes);
+
+        openDeskWithDialogs();
+        if (!oversized) {
+            EXPECT_EQ(editor()->font().pointSize(), 30);
+            EXPECT_EQ(editor()->palette().color(QPalette::Base), QColor(255, 0, 0));
+            continue;
+        }
+        EXPECT_NE(editor()->font().pointSize(), 30);
+        EXPECT_EQ(editor()->palette().color(QPalette::Base), QColor(Qt::white));
+        EXPECT_EQ(iniValue("字体设置", "字体大小"), "") << "the file is not read";
+
+        fontDialog.answer = FontChoice{"DejaVu Sans", 15, 0, false, false, false, false};
+        program.dialogs.expectMessage();
+        child<QPushButton>("字体设置按钮")->click();
+        ASSERT_EQ(fontDialog.presets.size(), 1u);
+        EXPECT_NE(fontDialog.presets[0].size, 30) << "the preset is the editor's own font";
+        EXPECT_EQ(editor()->font().pointSize(), 15);
+        program.dialogs.expectMessage();
+        pickColour(QColor(0x12, 0x34, 0x56));
+        EXPECT_EQ(editor()->palette().color(QPalette::Base), QColor(0x12, 0x34, 0x56));
+        EXPECT_EQ(program.dialogs.texts(),
+                  std::vector<std::string>(
+                      2,
+                      "config.ini 文件太大（超过1MB），不是本程序写的设置文件，可能已损坏，"
+                      "没有改动它。本次的选择仍然有效。"));
+        EXPECT_EQ(test::readFileBytes(file), bytes);
+    }
+}
+
 TEST_F(AppearanceTest, ColourValuesAreStoredBlueGreenRed) {
     EXPECT_EQ(colourValue(QColor(255, 0, 0)), 0x0000FFu);
     EXPECT_EQ(colourValue(QColor(0, 0, 255)), 0xFF0000u);

@@ -1,6 +1,8 @@
 // The picture panel: dropping a picture file stores it with the selected day, "×" deletes it.
 #include <gmock/gmock.h>
 
+#include <cstring>
+
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
@@ -50,6 +52,96 @@ Bytes truncated(Bytes bytes, std::size_t size) {
     return bytes;
 }
 
+constexpr const char* kTooManyPixels =
+    "这张图片的像素太多（超过1600万像素），显示它会占用太多内存，没有保存。";
+
+void appendBigEndian(Bytes& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void appendLittleEndian16(Bytes& out, std::uint16_t value) {
+    out.push_back(static_cast<std::uint8_t>(value & 0xff));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+std::uint32_t crc32Of(const Bytes& bytes, std::size_t from) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = from; i < bytes.size(); ++i) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void appendPngChunk(Bytes& png, const char* type, const QByteArray& data) {
+    appendBigEndian(png, static_cast<std::uint32_t>(data.size()));
+    Bytes chunk(type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    png.insert(png.end(), chunk.begin(), chunk.end());
+    appendBigEndian(png, crc32Of(chunk, 0));
+}
+
+// A grey PNG of the given size whose pixels are all black: a few KB that decode to as many
+// bytes as it has pixels (or four times that as 32-bit pixels).
+Bytes blackPng(std::uint32_t width, std::uint32_t height) {
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    appendBigEndian(header, width);
+    appendBigEndian(header, height);
+    header.insert(header.end(), {8, 0, 0, 0, 0});  // 8-bit grey, no interlace
+    appendPngChunk(png, "IHDR", QByteArray(reinterpret_cast<const char*>(header.data()), 13));
+    const QByteArray rows(qsizetype(width + 1) * qsizetype(height), '\0');
+    appendPngChunk(png, "IDAT", qCompress(rows, 9).mid(4));  // the zlib stream without Qt's size
+    appendPngChunk(png, "IEND", QByteArray());
+    return png;
+}
+
+// A GIF whose logical screen is `width` by `height` with `frames` pictures of one pixel: every
+// frame is drawn into a picture of the screen's size.
+Bytes wideScreenGif(std::uint16_t width, std::uint16_t height, int frames) {
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
+    appendLittleEndian16(gif, width);
+    appendLittleEndian16(gif, height);
+    gif.insert(gif.end(), {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF});
+    for (int i = 0; i < frames; ++i)
+        gif.insert(gif.end(),
+                   {0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00,
+                    0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00});
+    gif.push_back(0x3B);
+    return gif;
+}
+
+// An icon file holding one PNG picture (its directory says 256 by 256, as it does for any
+// picture of that size or more).
+Bytes iconHoldingPng(const Bytes& png) {
+    Bytes ico = {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0};
+    const auto size = static_cast<std::uint32_t>(png.size());
+    for (int shift = 0; shift < 32; shift += 8)
+        ico.push_back(static_cast<std::uint8_t>(size >> shift));
+    ico.insert(ico.end(), {22, 0, 0, 0});
+    ico.insert(ico.end(), png.begin(), png.end());
+    return ico;
+}
+
+// A picture written by one of Qt's installed encoders; empty where that encoder is missing.
+Bytes encodedAs(const char* format) {
+    return test::pictureBytes(format, {16, 16});
+}
+
+const char* const kSvg =
+    "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" "
+    "height=\"20000\"><rect width=\"20000\" height=\"20000\" fill=\"red\"/></svg>\n";
+
+struct DropCase {
+    const char* what;
+    std::string fileName;
+    Bytes bytes;
+    const char* message;  // nullptr: stored
+    const char* title;
+};
+
 class PictureTest : public test::DeskTestBase {
   protected:
     QString writeFile(const std::string& name, const Bytes& bytes) {
@@ -74,6 +166,32 @@ class PictureTest : public test::DeskTestBase {
         settle();
     }
 
+    // Drops the case's file on the picture box: either its message is shown and the diary
+    // keeps what it held, or the picture is stored as it is and shown.
+    void dropAndCheck(const DropCase& c) {
+        SCOPED_TRACE(c.what);
+        program.dialogs.clear();
+        const Bytes before = pictureOnDisk();
+        if (c.message)
+            program.dialogs.expectMessage();
+        dropFiles(pictureBox(), {writeFile(c.fileName, c.bytes)});
+        if (c.message) {
+            ASSERT_EQ(program.dialogs.shown().size(), 1u);
+            EXPECT_EQ(program.dialogs.shown()[0].text, c.message);
+            EXPECT_EQ(program.dialogs.shown()[0].title, c.title);
+            EXPECT_EQ(pictureOnDisk(), before);
+        } else {
+            EXPECT_THAT(program.dialogs.shown(), IsEmpty());
+            EXPECT_EQ(pictureOnDisk(), c.bytes);
+            EXPECT_EQ(extensionOnDisk(), c.fileName.substr(c.fileName.size() - 3));
+            EXPECT_TRUE(pictureBox()->hasPicture());
+            EXPECT_FALSE(pictureBox()->pictureRect().isEmpty());
+            EXPECT_EQ(child<QLabel>("备忘状态栏标签")->text(), QStringLiteral("图片已保存"));
+            EXPECT_TRUE(child<QLabel>("删除图片按钮")->isVisible());
+            EXPECT_FALSE(child<QLabel>("图片框提示标签")->isVisible());
+        }
+    }
+
     Bytes pictureOnDisk() {
         RecordFacility other(program.dir.path(), KdfParams{1, 8u << 10});
         MemoDatabase db(other, program.dir.path());
@@ -88,14 +206,6 @@ class PictureTest : public test::DeskTestBase {
             return "<no record>";
         return db.read_extension();
     }
-};
-
-struct DropCase {
-    const char* what;
-    std::string fileName;
-    Bytes bytes;
-    const char* message;  // nullptr: stored
-    const char* title;
 };
 
 TEST_F(PictureTest, DroppedFilesAreCheckedAndStoredAsTheyAre) {
@@ -124,28 +234,8 @@ TEST_F(PictureTest, DroppedFilesAreCheckedAndStoredAsTheyAre) {
          "注意！"},
     };
     openDesk();
-    for (const DropCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        program.dialogs.clear();
-        const Bytes before = pictureOnDisk();
-        if (c.message)
-            program.dialogs.expectMessage();
-        dropFiles(pictureBox(), {writeFile(c.fileName, c.bytes)});
-        if (c.message) {
-            ASSERT_EQ(program.dialogs.shown().size(), 1u);
-            EXPECT_EQ(program.dialogs.shown()[0].text, c.message);
-            EXPECT_EQ(program.dialogs.shown()[0].title, c.title);
-            EXPECT_EQ(pictureOnDisk(), before);
-        } else {
-            EXPECT_THAT(program.dialogs.shown(), IsEmpty());
-            EXPECT_EQ(pictureOnDisk(), c.bytes);
-            EXPECT_EQ(extensionOnDisk(), c.fileName.substr(c.fileName.size() - 3));
-            EXPECT_TRUE(pictureBox()->hasPicture());
-            EXPECT_EQ(child<QLabel>("备忘状态栏标签")->text(), QStringLiteral("图片已保存"));
-            EXPECT_TRUE(child<QLabel>("删除图片按钮")->isVisible());
-            EXPECT_FALSE(child<QLabel>("图片框提示标签")->isVisible());
-        }
-    }
+    for (const DropCase& c : cases)
+        dropAndCheck(c);
     EXPECT_EQ(program.recordsOnDisk(), 1);
 }
 
@@ -213,6 +303,66 @@ TEST_F(PictureTest, PictureThatCouldNotBeStoredIsNotShown) {
     EXPECT_FALSE(child<QLabel>("删除图片按钮")->isVisible());
     EXPECT_TRUE(child<QLabel>("图片框提示标签")->isVisible());
     EXPECT_EQ(program.recordsOnDisk(), 1);
+}
+
+// Pictures are decoded only in the formats the diary takes, and only up to 16 million pixels:
+// small files that decode huge, and pictures of other formats whose decoders happen to be
+// installed, are refused at the drop with their own message, and nothing is stored.
+TEST_F(PictureTest, PictureBombsAndOtherFormatsAreRefused) {
+    const DropCase cases[] = {
+        {"png at the pixel limit", "big.jpg", blackPng(4000, 4000), nullptr, nullptr},
+        {"png one row beyond", "bigger.jpg", blackPng(4000, 4001), kTooManyPixels, "注意！"},
+        {"png of 5000 by 5000", "bomb.jpg", blackPng(5000, 5000), kTooManyPixels, "注意！"},
+        {"png wider than the side limit", "strip.jpg", blackPng(20000, 10), kTooManyPixels,
+         "注意！"},
+        {"gif screen of 5000 by 5000", "bomb.gif", wideScreenGif(5000, 5000, 1), kTooManyPixels,
+         "注意！"},
+        {"animated gif screen of 65535 squared", "moving.gif", wideScreenGif(65535, 65535, 3),
+         kTooManyPixels, "注意！"},
+        {"icon holding a png of 5000 by 5000", "icon.ico", iconHoldingPng(blackPng(5000, 5000)),
+         kTooManyPixels, "注意！"},
+        {"svg named jpg", "drawing.jpg", Bytes(kSvg, kSvg + std::strlen(kSvg)), kWrongFormat,
+         "格式限制："},
+        {"tiff named bmp", "scan.bmp", encodedAs("TIFF"), kWrongFormat, "格式限制："},
+        {"webp named gif", "web.gif", encodedAs("WEBP"), kWrongFormat, "格式限制："},
+        {"icon", "small.ico", encodedAs("ICO"), nullptr, nullptr},
+    };
+    openDesk();
+    for (const DropCase& c : cases)
+        if (!c.bytes.empty())  // no encoder for some format here
+            dropAndCheck(c);
+}
+
+// The same bytes in a diary made elsewhere: the day opens, nothing is drawn, and the bytes are
+// kept as they are when the memo is written.
+TEST_F(PictureTest, StoredPictureBombsAndOtherFormatsAreNotShownAndKept) {
+    const Bytes stored[] = {blackPng(5000, 5000),
+                            wideScreenGif(5000, 5000, 2),
+                            iconHoldingPng(blackPng(5000, 5000)),
+                            Bytes(kSvg, kSvg + std::strlen(kSvg)),
+                            encodedAs("TIFF"),
+                            encodedAs("WEBP")};
+    std::vector<std::pair<int, Bytes>> days;
+    for (const Bytes& bytes : stored)
+        if (!bytes.empty()) {  // no encoder for some format here
+            const int dayOfMonth = 10 + static_cast<int>(days.size());
+            addDay(day(2011, 4, dayOfMonth), "有图", bytes, "jpg");
+            days.emplace_back(dayOfMonth, bytes);
+        }
+    openDesk();
+    for (const auto& [dayOfMonth, bytes] : days) {
+        SCOPED_TRACE(dayOfMonth);
+        clickDay(QDate(2011, 4, dayOfMonth));
+        program.clock.setNow(2011, 4, dayOfMonth, 9, 0, 0);
+        EXPECT_TRUE(pictureBox()->hasPicture());
+        EXPECT_TRUE(pictureBox()->pictureRect().isEmpty());
+        EXPECT_FALSE(pictureBox()->isAnimated());
+        editor()->moveCursor(QTextCursor::End);
+        test::typeText(editor(), QStringLiteral("字"));
+        EXPECT_EQ(program.memoOnDisk(day(2011, 4, dayOfMonth)), "有图字");
+        EXPECT_EQ(pictureOnDisk(), bytes);
+    }
+    EXPECT_THAT(program.dialogs.shown(), IsEmpty());
 }
 
 TEST_F(PictureTest, AnimatedGifPlays) {

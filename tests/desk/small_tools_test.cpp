@@ -62,6 +62,26 @@ TEST_F(SmallToolsTest, HelpShowsTheReadmeOrTheNoticeWhenThereIsNone) {
     EXPECT_EQ(helpTextShown(), QStringLiteral("Ledgerleaf 使用说明\n第二行"));
 }
 
+// A readme.txt beyond 1 MB is no help text: the window opens at once with the notice, as for a
+// readme that cannot be read. One of exactly 1 MB is shown.
+TEST_F(SmallToolsTest, AnOversizedReadmeShowsTheNotice) {
+    openDesk();
+    const std::string line = "说明文字，一行又一行。\n";
+    std::string text;
+    while (text.size() + line.size() <= HelpWindow::kMaxReadmeBytes)
+        text += line;
+    text.append(HelpWindow::kMaxReadmeBytes - text.size(), 'x');
+    ASSERT_EQ(text.size(), HelpWindow::kMaxReadmeBytes);
+    test::writeFileBytes(program.dir.file("readme.txt"), text);
+    EXPECT_TRUE(helpTextShown().startsWith(QStringLiteral("说明文字，一行又一行。")));
+
+    test::writeFileBytes(program.dir.file("readme.txt"), text + "x");
+    EXPECT_EQ(helpTextShown(),
+              QStringLiteral("注意：\n\n没有找到说明文件，无法为您提供详细的操作指导。\n\n"
+                             "为了能够顺利的使用本软件，建议您到官方网站上了解软件的详细情况。"));
+    EXPECT_THAT(program.dialogs.shown(), IsEmpty());
+}
+
 TEST_F(SmallToolsTest, HelpWindowHasItsControlsInPlace) {
     HelpWindow help(program.dir.path(), nullptr);
     const std::pair<const char*, QRect> table[] = {

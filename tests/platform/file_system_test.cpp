@@ -65,6 +65,50 @@ TEST_F(FileSystem, ReadWholeFile) {
     EXPECT_EQ(readWholeFile(dir.file("big")), big);
 }
 
+// Reading up to a bound: a file of the bound is read whole, one byte more is not read at all,
+// nor is anything that is no regular file (a pipe would block, a device never end).
+TEST_F(FileSystem, ReadFileUpToABound) {
+    const std::string big(3 * 65536 + 17, '\x5A');
+    writeFileBytes(dir.file("日记.txt"), big);
+    writeFileBytes(dir.file("empty"), "");
+    fs::create_directory(dir.file("folder"));
+    EXPECT_EQ(readFileUpTo(dir.file("日记.txt"), big.size()), big);
+    EXPECT_EQ(readFileUpTo(dir.file("日记.txt"), big.size() + 1000), big);
+    EXPECT_FALSE(readFileUpTo(dir.file("日记.txt"), big.size() - 1).has_value());
+    EXPECT_FALSE(readFileUpTo(dir.file("日记.txt"), 0).has_value());
+    EXPECT_EQ(readFileUpTo(dir.file("empty"), 0), "");
+    EXPECT_FALSE(readFileUpTo(dir.file("missing"), 100).has_value());
+    EXPECT_FALSE(readFileUpTo(dir.file("folder"), 100).has_value());
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(readFileUpTo(dir.file("pipe"), 100).has_value());
+    EXPECT_FALSE(readFileUpTo("/dev/zero", 100).has_value());
+#endif
+}
+
+// A copy made a piece at a time holds every byte, across several pieces; a source that is no
+// regular file fails and leaves no copy.
+TEST_F(FileSystem, CopyFileDurably) {
+    std::string big(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>((i * 131) >> 7);
+    writeFileBytes(dir.file("备份.edb"), big);
+    writeFileBytes(dir.file("old copy"), "something longer than nothing");
+    ASSERT_TRUE(copyFileDurably(dir.file("备份.edb"), dir.file("copy")));
+    EXPECT_EQ(readFileBytes(dir.file("copy")), big);
+    writeFileBytes(dir.file("empty"), "");
+    ASSERT_TRUE(copyFileDurably(dir.file("empty"), dir.file("old copy")));
+    EXPECT_EQ(readFileBytes(dir.file("old copy")), "");
+    fs::create_directory(dir.file("folder"));
+    EXPECT_FALSE(copyFileDurably(dir.file("missing"), dir.file("copy2")));
+    EXPECT_FALSE(copyFileDurably(dir.file("folder"), dir.file("copy2")));
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(copyFileDurably(dir.file("pipe"), dir.file("copy2")));
+#endif
+    EXPECT_FALSE(pathExists(dir.file("copy2")));
+}
+
 TEST_F(FileSystem, WriteWholeFileCreatesAndReplacesLeavingNoTemporaryFile) {
     const fs::path file = dir.file("2011年4月5日配图.jpg");
     ASSERT_TRUE(writeWholeFile(file, kBinary));

@@ -3,10 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 #include "core/utf8_path.h"
 #include "platform/spreadsheet/spreadsheet_cell.h"
@@ -288,6 +294,43 @@ TEST_F(XlsxSpreadsheetTest, WithoutAProgramForWorkbooksTheFolderIsShown) {
         EXPECT_EQ(tried, c.tried);
     }
 }
+
+#ifdef __linux__
+// The library's temporary files (which hold the memo texts) are made inside the export folder,
+// never in the system's temporary folder, and none is left there afterwards. Seen through the
+// files created in the export folder while the workbook is written.
+TEST_F(XlsxSpreadsheetTest, TemporaryFilesStayInTheExportFolderAndAreRemoved) {
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder().c_str(), IN_CREATE), 0);
+    sheet.open();
+    sheet.setCellText("a1", "日期");
+    sheet.setCellText("b2", "这一天的备忘");
+    ASSERT_TRUE(sheet.finish(folder()));
+
+    std::vector<std::string> created;
+    alignas(inotify_event) char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(watch, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0)
+                created.emplace_back(event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    const auto isTemporary = [](const std::string& name) {
+        return name.find(".xlsx") == std::string::npos;
+    };
+    EXPECT_GE(std::count_if(created.begin(), created.end(), isTemporary), 1)
+        << "no temporary file was made in the export folder";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 1)
+        << "a temporary file was left behind";
+}
+#endif
 
 }  // namespace
 }  // namespace ledgerleaf

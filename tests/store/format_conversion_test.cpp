@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <tuple>
@@ -60,8 +61,8 @@ int versionOf(const fs::path& file) {
     if (sqlite3_open_v2(utf8FromPath(file).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
         SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'version'", -1, &st,
-                               nullptr) == SQLITE_OK &&
+        if (sqlite3_prepare_v2(db, "SELECT value FROM meta NOT INDEXED WHERE key = 'version'", -1,
+                               &st, nullptr) == SQLITE_OK &&
             sqlite3_step(st) == SQLITE_ROW)
             version = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);
@@ -108,6 +109,62 @@ void flipStoredByte(const fs::path& file, const std::string& table, const std::s
         file, "UPDATE " + table + " SET " + column + " = ?1 WHERE " + where, [&](sqlite3_stmt* s) {
             sqlite3_bind_blob(s, 1, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
         });
+}
+
+// Changes rows of `table` behind the back of its primary-key index, as damage to the table's
+// pages would: the table's declaration loses its key for the change (so the index is not kept
+// current), and gets it back after. The index still holds the rows as they were.
+void changeBehindIndex(const fs::path& file, const std::string& table,
+                       const std::string& keylessSql, const std::string& change) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(utf8FromPath(file).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    std::string original;
+    {
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_schema WHERE name = ?1", -1, &st,
+                                     nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        original = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+    }
+    const auto setSql = [&](const std::string& sql) {
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE sqlite_schema SET sql = ?1 WHERE name = ?2", -1,
+                                     &st, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_text(st, 1, sql.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, table.c_str(), -1, SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE) << sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+    };
+    setSql(keylessSql);
+    sqlite3_close(db);
+    // A new connection reads the keyless declaration.
+    ASSERT_EQ(sqlite3_open_v2(utf8FromPath(file).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, change.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    ASSERT_EQ(sqlite3_changes(db), 1) << change;
+    setSql(original);
+    sqlite3_close(db);
+}
+
+const char* const kKeylessVals =
+    "CREATE TABLE vals(number INTEGER NOT NULL, field INTEGER NOT NULL, data NOT NULL)";
+const char* const kKeylessMeta = "CREATE TABLE meta(key TEXT, value)";
+
+// The version row of a meta table is still in the table but gone from its index.
+void hideVersionFromIndex(const fs::path& file) {
+    runSql(file, "UPDATE meta SET key = 'xversion' WHERE key = 'version'");
+    changeBehindIndex(file, "meta", kKeylessMeta,
+                      "UPDATE meta SET key = 'version' WHERE key = 'xversion'");
 }
 
 std::vector<Row> readAll(MemoDatabase& db) {
@@ -316,6 +373,65 @@ const OldDamage kOldDamage[] = {
      [](const TempDir& d) {
          flipStoredByte(d.file("ledgerleaf.edb"), "records", "f1", "number = 2");
      }},
+    // Damaged companion tables whose index is intact: the index matches every value to its
+    // fingerprint, the rows of the table itself say something else.
+    {"PlainValueRowOfNoField", false,
+     [](const TempDir& d) {
+         changeBehindIndex(d.file("ledgerleaf.edt"), "vals", kKeylessVals,
+                           "UPDATE vals SET field = 0 WHERE number = 1 AND field = 2");
+     }},
+    {"ProtectedValueRowOfNoField", true,
+     [](const TempDir& d) {
+         changeBehindIndex(d.file("ledgerleaf.edt"), "vals", kKeylessVals,
+                           "UPDATE vals SET field = -7 WHERE number = 3 AND field = 3");
+     }},
+    {"PlainValueRowPastTheLastField", false,
+     [](const TempDir& d) {
+         changeBehindIndex(d.file("ledgerleaf.edt"), "vals", kKeylessVals,
+                           "UPDATE vals SET field = 5 WHERE number = 3 AND field = 3");
+     }},
+    {"PlainValueRowInTheDateField", false,
+     [](const TempDir& d) {
+         changeBehindIndex(d.file("ledgerleaf.edt"), "vals", kKeylessVals,
+                           "UPDATE vals SET field = 1 WHERE number = 1 AND field = 2");
+     }},
+    {"PlainValueRowOfNoRecord", false,
+     [](const TempDir& d) {
+         changeBehindIndex(d.file("ledgerleaf.edt"), "vals", kKeylessVals,
+                           "UPDATE vals SET number = 99 WHERE number = 3 AND field = 2");
+     }},
+    {"ProtectedValueRowOfRecordZero", true,
+     [](const TempDir& d) {
+         changeBehindIndex(d.file("ledgerleaf.edt"), "vals", kKeylessVals,
+                           "UPDATE vals SET number = 0 WHERE number = 1 AND field = 3");
+     }},
+    {"PlainValueRowTwice", false,
+     [](const TempDir& d) {
+         changeBehindIndex(d.file("ledgerleaf.edt"), "vals", kKeylessVals,
+                           "UPDATE vals SET number = 1 WHERE number = 3 AND field = 3");
+     }},
+    {"PlainValueRowNotANumber", false,
+     [](const TempDir& d) {
+         changeBehindIndex(d.file("ledgerleaf.edt"), "vals", kKeylessVals,
+                           "UPDATE vals SET field = 2.5 WHERE number = 1 AND field = 2");
+     }},
+    {"PlainValueRowGone", false,
+     [](const TempDir& d) {
+         changeBehindIndex(d.file("ledgerleaf.edt"), "vals", kKeylessVals,
+                           "DELETE FROM vals WHERE number = 3 AND field = 2");
+     }},
+    {"ProtectedValueRowGone", true,
+     [](const TempDir& d) {
+         changeBehindIndex(d.file("ledgerleaf.edt"), "vals", kKeylessVals,
+                           "DELETE FROM vals WHERE number = 1 AND field = 3");
+     }},
+    // A version row that the meta table's index lacks would be left unconverted in one file.
+    {"PlainTableVersionOutsideTheIndex", false,
+     [](const TempDir& d) { hideVersionFromIndex(d.file("ledgerleaf.edb")); }},
+    {"ProtectedTableVersionOutsideTheIndex", true,
+     [](const TempDir& d) { hideVersionFromIndex(d.file("ledgerleaf.edb")); }},
+    {"PlainCompanionVersionOutsideTheIndex", false,
+     [](const TempDir& d) { hideVersionFromIndex(d.file("ledgerleaf.edt")); }},
 };
 
 class OldDamageTest : public ::testing::TestWithParam<OldDamage> {};
@@ -330,6 +446,16 @@ TEST_P(OldDamageTest, IsReportedAsDamageAndNothingIsConverted) {
     MemoDatabase db(facility, dir.path());
     EXPECT_EQ(openDiary(db, GetParam().protectedPair).error, open_error::kDamaged);
     EXPECT_FALSE(facility.has_current());
+    EXPECT_EQ(filesOf(dir), spoiled);
+    EXPECT_EQ(versionOf(dir.file("ledgerleaf.edb")), 1);
+    EXPECT_EQ(versionOf(dir.file("ledgerleaf.edt")), 1);
+    // Nothing was added beside the pair or taken from it, and a second open says the same.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        names.push_back(utf8FromPath(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ledgerleaf.edb", "ledgerleaf.edt"}));
+    EXPECT_EQ(openDiary(db, GetParam().protectedPair).error, open_error::kDamaged);
     EXPECT_EQ(filesOf(dir), spoiled);
 }
 
