@@ -59,6 +59,7 @@ BackupRequest DiaryBackups::request() const {
     r.tableFile = services_.programDir / "ledgerleaf.edb";
     r.backupRoot = root();
     r.now = services_.clock.now();
+    r.computer = services_.computerName;
     return r;
 }
 
@@ -67,7 +68,8 @@ void DiaryBackups::startDaily() {
     if (running() || triedDay_ == today)
         return;
     triedDay_ = today;
-    if (hasBackupOn(root(), today) || !services_.db.facility().has_current())
+    if (hasBackupOn(root(), today, services_.computerName) ||
+        !services_.db.facility().has_current())
         return;
     daily_ = request();
     std::string error;

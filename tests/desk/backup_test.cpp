@@ -30,7 +30,7 @@ class BackupTest : public test::DeskTestBase {
     fs::path root() const { return backupRootOf(program.dir.path()); }
     std::vector<std::string> backupNames() const {
         std::vector<std::string> names;
-        for (const BackupEntry& b : listBackups(root()))
+        for (const BackupEntry& b : listBackupFolders(root()))
             names.push_back(ledgerleaf::utf8FromPath(b.folder.filename()));
         return names;
     }
@@ -142,9 +142,10 @@ TEST_F(BackupTest, HiddenClearTakesABackupFirstAndRestoringItBringsTheRecordsBac
 
     desk.reset();
     program.facility.close_all();
-    const auto newest = newestReadableBackup(root());
+    const auto newest = newestSoundBackup(root(), program.clock.today(), std::nullopt);
     ASSERT_TRUE(newest);
-    ASSERT_TRUE(restoreBackup(*newest, program.dir.file("ledgerleaf.edb"), program.clock.now()));
+    ASSERT_TRUE(
+        restoreBackup(newest->backup, program.dir.file("ledgerleaf.edb"), program.clock.now()));
     EXPECT_EQ(program.recordsOnDisk(), 3);
     EXPECT_EQ(program.memoOnDisk(day(2011, 4, 3)), "三，在今天的备份之后写的");
 }
