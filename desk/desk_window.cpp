@@ -293,6 +293,9 @@ void DeskWindow::requestClose() {
     // What was typed last goes to disk before the databases are closed; a save that fails ends
     // the program itself, and the close then has nothing left to do.
     guarded([this] { memoSaver_->flush(); });
+    if (services_.exit.ended())
+        return;
+    backups_->refreshAtClose(*this);
     emit closeProgramRequested();
 }
 

@@ -84,6 +84,9 @@ std::string backupFolderName(const BackupStamp& stamp) {
 }
 
 std::optional<BackupStamp> parseBackupFolderName(std::string_view name) {
+    // A folder still being written (or left by a crash) is never a backup.
+    if (name.ends_with(kPartialEnding))
+        return std::nullopt;
     const auto year = digitsAt(name, 0, 4);
     const auto month = digitsAt(name, 5, 2);
     const auto day = digitsAt(name, 8, 2);

@@ -155,7 +155,8 @@ TEST(BackupFolderNameTest, NamesCarryTheComputer) {
     EXPECT_EQ(computerNameForFolder(""), "");
     EXPECT_EQ(computerNameForFolder(std::string(30, 'x') + "电脑电脑电脑电脑").size(), 39u);
     for (const char* bad : {"2026-12-13 ", "2026-12-13  PC", "2026-12-13 PC A", "2026-12-13 -PC",
-                            "2026-12-13_1 PC", "2026-12-13 PC.partial."})
+                            "2026-12-13_1 PC", "2026-12-13 PC.partial.",
+                            "2026-12-13 PC-A.partial", "2026-12-13_2 PC-A.partial"})
         EXPECT_FALSE(parseBackupFolderName(bad)) << bad;
 }
 
