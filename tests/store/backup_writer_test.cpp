@@ -311,6 +311,15 @@ TEST_F(BackupWriterTest, PlantedFoldersNeverCauseARealBackupToBeDeleted) {
         ASSERT_EQ(w.kind, BackupResult::Kind::Written) << w.error;
         real.push_back(utf8FromPath(w.folder.filename()));
     }
+    // A file of `size` bytes that were never written (sparse where the file system allows);
+    // where the system's file functions cannot make one that large, 64 MB of them.
+    auto plantLarge = [](const fs::path& file, std::uintmax_t size) {
+        std::ofstream(file).close();
+        std::error_code ec;
+        fs::resize_file(file, size, ec);
+        if (ec)
+            fs::resize_file(file, std::uintmax_t{64} << 20);
+    };
     auto planted = [&](const std::string& name) {
         const fs::path folder = root() / pathFromUtf8(name);
         fs::create_directories(folder);
@@ -321,8 +330,7 @@ TEST_F(BackupWriterTest, PlantedFoldersNeverCauseARealBackupToBeDeleted) {
         const fs::path future = planted(name);
         fs::copy_file(root() / pathFromUtf8(real.back()) / "ledgerleaf.edt",
                       future / "ledgerleaf.edt");
-        std::ofstream(future / "ledgerleaf.edb").close();
-        fs::resize_file(future / "ledgerleaf.edb", std::uintmax_t{200} << 30);
+        plantLarge(future / "ledgerleaf.edb", std::uintmax_t{200} << 30);
     }
     // Today's other backups: a cut companion, a single file, a sparse pair of the right size.
     const fs::path cut = planted("2026-12-11_5 PC-A");
@@ -332,10 +340,8 @@ TEST_F(BackupWriterTest, PlantedFoldersNeverCauseARealBackupToBeDeleted) {
     const fs::path single = planted("2026-12-11_6 PC-A");
     fs::copy_file(root() / pathFromUtf8(real.back()) / "ledgerleaf.edb", single / "ledgerleaf.edb");
     const fs::path huge = planted("2026-12-11_7 PC-A");
-    for (const char* file : {"ledgerleaf.edb", "ledgerleaf.edt"}) {
-        std::ofstream(huge / file).close();
-        fs::resize_file(huge / file, std::uintmax_t{80} << 30);
-    }
+    for (const char* file : {"ledgerleaf.edb", "ledgerleaf.edt"})
+        plantLarge(huge / file, std::uintmax_t{80} << 30);
     for (const BackupEntry& b : listBackups(root(), kToday + 1))
         EXPECT_TRUE(std::find(real.begin(), real.end(), utf8FromPath(b.folder.filename())) !=
                     real.end())
