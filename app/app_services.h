@@ -26,6 +26,9 @@ struct AppServices {
     // The spreadsheet the exports write into; the desktop's .xlsx workbook unless a test gives
     // another.
     SpreadsheetFactory makeSpreadsheet;
+    // This computer's name as backup folders carry it (see computerNameForFolder); the system's
+    // in the program, a name of their own in tests (empty: folders of the earlier form).
+    std::string computerName;
 };
 
 }  // namespace ledgerleaf

@@ -11,9 +11,11 @@
 #include "app/cover_window.h"
 #include "app/start_sequence.h"
 #include "core/utf8_path.h"
+#include "platform/computer_name.h"
 #include "platform/widgets/qt_dialogs.h"
 #include "platform/widgets/qt_program_exit.h"
 #include "platform/widgets/system_clock.h"
+#include "store/backup_folder.h"
 #include "store/memo_database.h"
 #include "store/record_facility.h"
 
@@ -44,6 +46,9 @@ int main(int argc, char** argv) {
     ledgerleaf::RecordFacility facility(programDir);
     ledgerleaf::MemoDatabase db(facility, programDir);
     ledgerleaf::AppServices services{programDir, dialogs, clock, exit, facility, db};
+    services.computerName = ledgerleaf::computerNameForFolder(ledgerleaf::systemComputerName());
+    if (services.computerName.empty())
+        services.computerName = "本机";
 
     ledgerleaf::CoverWindow cover;
     ledgerleaf::StartSequence start(services, cover);

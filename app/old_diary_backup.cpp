@@ -17,6 +17,7 @@ void backupOldDiaryBeforeUpgrade(const AppServices& services) {
     request.backupRoot = backupRootOf(services.programDir);
     request.now = services.clock.now();
     request.baseName = "memo";
+    request.computer = services.computerName;
     request.rotate = false;
     // A failed copy does not stop the upgrade: it writes a new pair beside the old files and
     // never changes them, so the old diary stays whole either way.

@@ -91,7 +91,14 @@ void StartSequence::run() {
         }
         if (services_.exit.ended())
             return;
-        offerRestoreOfDamagedDiary(services_);
+        if (const auto password = offerRestoreOfDamagedDiary(services_)) {
+            // A protected backup was put in place with the password just typed for it.
+            encryptedAtStart_ = true;
+            if (const StoreResult opened = services_.db.open(*password); !opened)
+                throw FatalError(opened.error);
+            open_desk();
+            return;
+        }
         if (services_.facility.is_encrypted(kMemoDatabaseName)) {
             cover_.show_password_entry();
             encryptedAtStart_ = true;
@@ -135,6 +142,15 @@ void StartSequence::confirm_start_password() {
     if (opened.error != open_error::kWrongPassword) {
         // The password fitted, or the pair could not even be read as far as its key check:
         // another try cannot help, and the user must not take damage for a typing mistake.
+        // A backup that checks whole with this password may take the damaged pair's place.
+        if (opened.error != open_error::kAlreadyOpen &&
+            offerRestoreBehindPassword(services_, typed)) {
+            if (services_.db.open(typed)) {
+                waitingForPassword_ = false;
+                open_desk();
+                return;
+            }
+        }
         services_.dialogs.message(opened.error == open_error::kDamaged
                                       ? std::string(kDamaged)
                                       : "数据库无法打开（" + opened.error + "），程序将退出！",
@@ -153,6 +169,7 @@ void StartSequence::open_desk() {
     cover_.hide();
     DeskServices deskServices{services_.db,   services_.dialogs,    services_.clock,
                               services_.exit, services_.programDir, encryptedAtStart_};
+    deskServices.computerName = services_.computerName;
     deskServices.dailyBackups = true;
     deskServices.checkDiary = true;
     deskServices.makeSpreadsheet = services_.makeSpreadsheet;

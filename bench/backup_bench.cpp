@@ -7,12 +7,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
 #include "bench/synthetic_diary.h"
 #include "store/backup_rotation.h"
 #include "store/backup_writer.h"
+#include "store/conflicted_copies.h"
 #include "store/memo_database.h"
 #include "store/record_facility.h"
 
@@ -181,6 +183,40 @@ void BM_FullRotationSpace(benchmark::State& state) {
     state.counters["kept_without_budget"] = static_cast<double>(tiers);
 }
 BENCHMARK(BM_FullRotationSpace)->Unit(benchmark::kMicrosecond);
+
+// The look for sync services' copies beside the diary at start, with none present: the
+// program folder holds the diary, its settings, the help text and the backup folder.
+void BM_FindCopiesNonePresent(benchmark::State& state) {
+    const fs::path folder = root / "diary";
+    for (const char* file : {"config.ini", "readme.txt", "ledgerleaf.exe"})
+        std::ofstream(folder / file) << "x";
+    fs::create_directories(folder / "备份");
+    for (auto _ : state) {
+        const auto copies = findConflictedCopies(diary.tableFile);
+        if (!copies.empty())
+            state.SkipWithError("a copy was found");
+        benchmark::DoNotOptimize(copies);
+    }
+}
+BENCHMARK(BM_FindCopiesNonePresent)->Unit(benchmark::kMillisecond);
+
+// The same with one whole copy of the diary under a sync service's name: its identity and its
+// two files' belonging together are read.
+void BM_FindCopiesOnePresent(benchmark::State& state) {
+    const fs::path folder = root / "diary";
+    const std::string stem = "ledgerleaf (PC-B's conflicted copy 2026-12-13)";
+    for (const char* ext : {".edb", ".edt"})
+        fs::copy_file(folder / (std::string("ledgerleaf") + ext), folder / (stem + ext),
+                      fs::copy_options::overwrite_existing);
+    for (auto _ : state) {
+        const auto copies = findConflictedCopies(diary.tableFile);
+        if (copies.size() != 1 || !copies[0].complete)
+            state.SkipWithError("the copy was not found whole");
+    }
+    for (const char* ext : {".edb", ".edt"})
+        fs::remove(folder / (stem + ext));
+}
+BENCHMARK(BM_FindCopiesOnePresent)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ledgerleaf::bench

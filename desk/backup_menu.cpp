@@ -38,6 +38,8 @@ std::string backupName(const BackupEntry& backup) {
     std::string name = dateText(backup.stamp.day);
     if (backup.stamp.sequence > 1)
         name += "（第 " + std::to_string(backup.stamp.sequence) + " 个）";
+    if (!backup.stamp.computer.empty())
+        name += " " + backup.stamp.computer;
     return name;
 }
 
@@ -91,7 +93,15 @@ void BackupMenu::restore() {
     Dialogs& dialogs = services_.dialogs;
     if (services_.backups)
         services_.backups->waitIdle();
-    const std::vector<BackupEntry> backups = listBackups(backupRootOf(services_.programDir));
+    // Only backups that check whole are offered (a protected one as far as it can be checked
+    // before its password is typed).
+    std::vector<BackupEntry> backups;
+    for (const BackupEntry& entry :
+         listBackups(backupRootOf(services_.programDir), services_.clock.today())) {
+        const PairCheck check = checkPairWhole(entry.folder / "ledgerleaf.edb", std::nullopt);
+        if (check.sound() || check.kind == PairCheck::Kind::NeedsPassword)
+            backups.push_back(entry);
+    }
     if (backups.empty()) {
         dialogs.message("备份文件夹“备份”中还没有备份。", kAttention);
         return;
@@ -129,8 +139,13 @@ void BackupMenu::restore() {
             return;
         }
         password = *typedPassword;
-    } else if (inspectPair(chosen.folder / "ledgerleaf.edb") != PairCondition::Readable) {
-        dialogs.message(std::string("这个备份无法打开，") + kNothingChanged, kAttention);
+    }
+    // Checked whole once more, now with its password, before anything changes.
+    if (const PairCheck check = checkPairWhole(chosen.folder / "ledgerleaf.edb", password);
+        !check.sound()) {
+        dialogs.message(
+            std::string("这个备份无法使用（") + backupCheckText(check) + "），" + kNothingChanged,
+            kAttention);
         return;
     }
 
@@ -146,7 +161,7 @@ void BackupMenu::restore() {
 
     facility.close(kMemoDatabaseName);
     const StoreResult restored = restoreBackup(chosen, services_.programDir / "ledgerleaf.edb",
-                                               services_.clock.now(), "替换前");
+                                               services_.clock.now(), "替换前", password);
     if (!restored) {
         // The diary that was there is back in place; a protected one needs its password, which
         // the desk does not keep, so the program starts over rather than run on a closed diary.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "platform/spreadsheet/spreadsheet.h"
 
@@ -49,6 +50,8 @@ struct DeskServices {
     // Whether the desk starts that check once it is open. The program turns it on; tests of
     // other behaviours leave it off.
     bool checkDiary = false;
+    // This computer's name as its backup folders carry it (empty: folders of the earlier form).
+    std::string computerName;
 };
 
 }  // namespace ledgerleaf

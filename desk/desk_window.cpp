@@ -335,6 +335,9 @@ void DeskWindow::requestClose() {
         commitComposition();
         memoSaver_->flush();
     });
+    if (services_.exit.ended())
+        return;
+    backups_->refreshAtClose(*this);
     emit closeProgramRequested();
 }
 

@@ -1,11 +1,16 @@
 #include "desk/diary_backups.h"
 
+#include <QCoreApplication>
+#include <atomic>
+#include <chrono>
+
 #include "core/date_time.h"
 #include "desk/desk_services.h"
 #include "desk/desk_texts.h"
 #include "desk/diary_check.h"
 #include "desk/memo_panel.h"
 #include "platform/clock.h"
+#include "platform/memory_trim.h"
 #include "store/backup_folder.h"
 #include "store/memo_database.h"
 #include "store/record_facility.h"
@@ -21,7 +26,7 @@ constexpr std::chrono::microseconds kSlice{4000};
 }  // namespace
 
 DiaryBackups::DiaryBackups(DeskServices& services, MemoPanel& memo)
-    : services_(services), memo_(memo) {
+    : services_(services), memo_(memo), progress_(nullptr, services.progressSeconds) {
     // The failure stays in the label until the next edit, which shows the label's own text.
     connect(&memo_, &MemoPanel::memoEdited, this, [this] {
         if (noteShown_) {
@@ -37,6 +42,8 @@ DiaryBackups::DiaryBackups(DeskServices& services, MemoPanel& memo)
 }
 
 void DiaryBackups::startDailyBackups() {
+    dailyStarted_ = true;
+    noteBackedUp();
     dayCheck_.start();
     QTimer::singleShot(0, this, &DiaryBackups::startDaily);
 }
@@ -59,6 +66,7 @@ BackupRequest DiaryBackups::request() const {
     r.tableFile = services_.programDir / "ledgerleaf.edb";
     r.backupRoot = root();
     r.now = services_.clock.now();
+    r.computer = services_.computerName;
     return r;
 }
 
@@ -67,8 +75,11 @@ void DiaryBackups::startDaily() {
     if (running() || triedDay_ == today)
         return;
     triedDay_ = today;
-    if (hasBackupOn(root(), today) || !services_.db.facility().has_current())
+    if (hasBackupOn(root(), today, services_.computerName) ||
+        !services_.db.facility().has_current())
         return;
+    // From here on only a backup taken now counts as holding the diary.
+    backedUpAs_.reset();
     daily_ = request();
     std::string error;
     const std::optional<std::filesystem::path> partial = startPartialFolder(daily_, error);
@@ -103,6 +114,9 @@ void DiaryBackups::copySlice() {
                             : BackupResult{BackupResult::Kind::Cancelled, {}, {}});
         return;
     }
+    // The copy holds the diary as it is now: the desk writes through the same connection, on this
+    // thread.
+    noteBackedUp();
     // The rest only touches the copy and the backup folder.
     worker_ = std::jthread([this, r = daily_, partial = partial_](std::stop_token stop) {
         const BackupResult result = completeBackup(r, partial, stop);
@@ -130,6 +144,9 @@ void DiaryBackups::waitIdle() {
 void DiaryBackups::onDailyFinished(const BackupResult& result) {
     if (worker_.joinable())
         worker_.join();
+    if (!result)
+        backedUpAs_.reset();
+    returnFreedMemoryToSystem();
     if (result.kind == BackupResult::Kind::Failed)
         reportFailure(result.error);
     emit dailyFinished(result);
@@ -158,6 +175,40 @@ BackupResult DiaryBackups::backupNow() {
     if (result.kind == BackupResult::Kind::Failed)
         reportFailure(result.error);
     return result;
+}
+
+void DiaryBackups::noteBackedUp() {
+    backedUpAs_ = readPairWriteCount(request().tableFile);
+}
+
+void DiaryBackups::refreshAtClose(QWidget& owner) {
+    if (!dailyStarted_)
+        return;
+    abandonCopy();
+    waitIdle();
+    const BackupRequest r = request();
+    const std::optional<PairWriteCount> now = readPairWriteCount(r.tableFile);
+    if (backedUpAs_ && now && *now == *backedUpAs_)
+        return;
+    // On a worker, so the progress window can show and the window system gets its answers.
+    std::atomic<bool> done{false};
+    BackupResult result;
+    {
+        std::jthread worker([&] {
+            result = writeBackup(r);
+            done = true;
+        });
+        progress_.setOwner(&owner);
+        ProgressTask task(&progress_, "正在更新今日的备份…", 0);
+        while (!done) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            task.advance(0);
+        }
+    }
+    if (result)
+        backedUpAs_ = now;
+    emit closeRefreshFinished(result);
 }
 
 }  // namespace ledgerleaf

@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/widgets/progress_window.h"
+#include "store/backup_freshness.h"
 #include "store/backup_writer.h"
 
 namespace ledgerleaf {
@@ -37,6 +39,11 @@ class DiaryBackups : public QObject {
     // A backup right now (before the hidden clear, before setting or removing a password);
     // waits for a daily backup that is running first. Never rotates away what it just wrote.
     BackupResult backupNow();
+    // As the desk closes: when the diary was written after today's backup (or, without one,
+    // after the desk opened), a fresh backup, so that what was written today is in a backup
+    // too. Takes at most the time of one backup; a progress window shows past half a second.
+    // Only when the desk takes the daily backups.
+    void refreshAtClose(QWidget& owner);
     // Waits for the daily backup's worker, if one runs, and stops the check of the diary's
     // values (DiaryCheck): called before anything replaces, re-seals or clears the diary, so
     // that nothing else reads it meanwhile.
@@ -50,6 +57,8 @@ class DiaryBackups : public QObject {
   signals:
     // A daily backup ended (for tests and the benchmark).
     void dailyFinished(const ledgerleaf::BackupResult& result);
+    // The backup as the desk closed ended (for tests).
+    void closeRefreshFinished(const ledgerleaf::BackupResult& result);
 
   private:
     void copySlice();
@@ -57,6 +66,8 @@ class DiaryBackups : public QObject {
     void abandonCopy();
     void onDailyFinished(const BackupResult& result);
     void reportFailure(const std::string& error);
+    // What was written of the diary when its last backup was taken (or the desk opened).
+    void noteBackedUp();
     BackupRequest request() const;
 
     DeskServices& services_;
@@ -70,6 +81,9 @@ class DiaryBackups : public QObject {
     double triedDay_ = -1;
     bool failureShown_ = false;
     bool noteShown_ = false;
+    bool dailyStarted_ = false;
+    std::optional<PairWriteCount> backedUpAs_;
+    ProgressWindow progress_;
 };
 
 }  // namespace ledgerleaf

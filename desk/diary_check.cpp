@@ -2,6 +2,7 @@
 
 #include "desk/desk_services.h"
 #include "platform/dialogs.h"
+#include "platform/memory_trim.h"
 #include "store/cipher_key.h"
 #include "store/memo_database.h"
 #include "store/record_facility.h"
@@ -41,6 +42,8 @@ void DiaryCheck::onFinished(const CompanionCheckResult& result) {
     // The worker has posted its last word; a stop() meanwhile joined it already.
     if (worker_.joinable())
         worker_.join();
+    // The worker's heap arena goes back to the system with the thread's end.
+    returnFreedMemoryToSystem();
     if (result.kind == CompanionCheckResult::Kind::Damaged && !damageShown_) {
         damageShown_ = true;
         services_.dialogs.message(kDiaryDamageFound, kAttention);

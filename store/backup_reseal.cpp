@@ -16,7 +16,7 @@ ResealOutcome resealBackups(const fs::path& backupRoot, const std::string& oldPa
                             const std::function<void(int, int)>& progress,
                             const DerivationWait& wait) {
     ResealOutcome outcome;
-    const std::vector<BackupEntry> backups = listBackups(backupRoot);
+    const std::vector<BackupEntry> backups = listBackupFolders(backupRoot);
     for (std::size_t i = 0; i < backups.size(); ++i) {
         if (progress)
             progress(static_cast<int>(i), static_cast<int>(backups.size()));

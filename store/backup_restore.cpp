@@ -31,15 +31,34 @@ PairCondition inspectPair(const fs::path& tableFile) {
     return PairCondition::Other;
 }
 
-std::optional<BackupEntry> newestReadableBackup(const fs::path& backupRoot) {
-    for (const BackupEntry& entry : listBackups(backupRoot))
-        if (inspectPair(entry.folder / "ledgerleaf.edb") == PairCondition::Readable)
-            return entry;
+std::optional<RestoreCandidate> newestSoundBackup(const fs::path& backupRoot, double today,
+                                                  const std::optional<std::string>& password) {
+    for (const BackupEntry& entry : listBackups(backupRoot, today)) {
+        const PairCheck check = checkPairWhole(entry.folder / "ledgerleaf.edb", password);
+        if (check.sound() || (!password && check.kind == PairCheck::Kind::NeedsPassword))
+            return RestoreCandidate{entry, check};
+    }
     return std::nullopt;
 }
 
+std::string backupCheckText(const PairCheck& check) {
+    switch (check.kind) {
+        case PairCheck::Kind::Sound:
+            return {};
+        case PairCheck::Kind::NeedsPassword:
+            return "备份有密码保护，需要它的密码";
+        case PairCheck::Kind::WrongPassword:
+            return "备份的密码错误";
+        case PairCheck::Kind::Damaged:
+            return "备份已损坏" +
+                   (check.detail.empty() ? std::string() : "（" + check.detail + "）");
+    }
+    return {};
+}
+
 StoreResult restoreBackup(const BackupEntry& backup, const fs::path& tableFile, double now,
-                          const std::string& asideWord) {
+                          const std::string& asideWord,
+                          const std::optional<std::string>& password) {
     const DateTimeParts t = toParts(now);
     char stamp[40];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
@@ -58,10 +77,16 @@ StoreResult restoreBackup(const BackupEntry& backup, const fs::path& tableFile, 
                 deleteFile(partialOf(to));
     };
 
-    // First the backup's files beside the diary under temporary names, each synced (left over
-    // from a restore that was cut off, such files are replaced). Nothing of the diary has been
-    // touched when this fails.
+    // Copies left over from a restore that was cut off are removed; then the backup is checked
+    // whole, and only a sound one is copied.
     removePartials();
+    if (const PairCheck check = checkPairWhole(backup.folder / "ledgerleaf.edb", password);
+        !check.sound())
+        return StoreResult::failure("无法从备份“" + utf8FromPath(backup.folder) + "”恢复：" +
+                                    backupCheckText(check));
+
+    // First the backup's files beside the diary under temporary names, each synced. Nothing of
+    // the diary has been touched when this fails.
     for (const auto& [from, to] : copies) {
         // Copied a piece at a time: a backup can be large, and need not fit in memory.
         if (!copyFileDurably(from, partialOf(to))) {

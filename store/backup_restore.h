@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "store/backup_check.h"
 #include "store/backup_folder.h"
 #include "store/store_result.h"
 
@@ -20,10 +21,21 @@ enum class PairCondition {
 // without its key. Opens read-write, as the diary's own open does.
 PairCondition inspectPair(const std::filesystem::path& tableFile);
 
-// The newest backup under `backupRoot` whose pair is readable; nothing when none is.
-std::optional<BackupEntry> newestReadableBackup(const std::filesystem::path& backupRoot);
+struct RestoreCandidate {
+    BackupEntry backup;
+    PairCheck check;  // Sound, or NeedsPassword for a protected backup checked without one
+};
 
-// Puts the backup in place of the pair at `tableFile` (which must be closed). The pair that is
+// The newest backup listBackups trusts on `today` that checks whole (checkPairWhole) with
+// `password`; without a password a protected backup that is sound as far as it can be seen
+// counts too (its check says NeedsPassword). Nothing when none does.
+std::optional<RestoreCandidate> newestSoundBackup(const std::filesystem::path& backupRoot,
+                                                  double today,
+                                                  const std::optional<std::string>& password);
+
+// Puts the backup in place of the pair at `tableFile` (which must be closed), once it checked
+// whole (checkPairWhole, with `password` for a protected backup): a backup that does not is
+// never put in place, and nothing changes (the text says why). The pair that is
 // there now, with its journals, is kept aside under the name "<file>.<asideWord>-<yyyymmdd-hhmmss>"
 // (`now`; "损坏" for a damaged pair), never deleted. The backup's files are first written beside
 // under temporary names ("<file>.partial") and synced, so a failure while copying leaves the
@@ -31,6 +43,10 @@ std::optional<BackupEntry> newestReadableBackup(const std::filesystem::path& bac
 // what was renamed aside is put back where possible, no temporary file stays, and the text says
 // what happened.
 StoreResult restoreBackup(const BackupEntry& backup, const std::filesystem::path& tableFile,
-                          double now, const std::string& asideWord = "损坏");
+                          double now, const std::string& asideWord = "损坏",
+                          const std::optional<std::string>& password = std::nullopt);
+
+// The user's sentence for a backup whose check failed.
+std::string backupCheckText(const PairCheck& check);
 
 }  // namespace ledgerleaf

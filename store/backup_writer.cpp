@@ -35,15 +35,21 @@ BackupResult failed(std::string text) {
     return r;
 }
 
-void removePartials(const fs::path& root) {
+// Removes the partial folders this computer (or an earlier version, which named none) left
+// behind; another computer's partial folder may be one it is writing right now.
+void removePartials(const fs::path& root, const std::string& computer) {
     std::error_code ec;
     std::vector<fs::path> partials;
     for (const auto& item : fs::directory_iterator(root, ec)) {
         const std::string name = utf8FromPath(item.path().filename());
         const std::string ending = kPartialEnding;
-        if (name.size() > ending.size() &&
-            name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
-            partials.push_back(item.path());
+        if (name.size() <= ending.size() ||
+            name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
+            continue;
+        const auto stamp = parseBackupFolderName(name.substr(0, name.size() - ending.size()));
+        if (stamp && !stamp->computer.empty() && stamp->computer != computerNameForFolder(computer))
+            continue;
+        partials.push_back(item.path());
     }
     for (const auto& p : partials)
         fs::remove_all(p, ec);
@@ -88,28 +94,37 @@ bool sameFileContent(const fs::path& a, const fs::path& b) {
     return !x.bad() && !y.bad();
 }
 
-bool hasBackupOn(const fs::path& backupRoot, double day, const std::string& baseName) {
-    for (const BackupEntry& entry : listBackups(backupRoot, baseName))
-        if (entry.stamp.day == datePart(day))
+bool hasBackupOn(const fs::path& backupRoot, double day, const std::string& computer,
+                 const std::string& baseName) {
+    const std::string own = computerNameForFolder(computer);
+    for (const BackupEntry& entry : listBackups(backupRoot, day, baseName))
+        if (entry.stamp.day == datePart(day) && entry.stamp.computer == own)
             return true;
     return false;
 }
 
-void rotateBackups(const fs::path& backupRoot, std::uintmax_t diaryBytes) {
-    const std::vector<BackupEntry> all = listBackups(backupRoot);
-    std::vector<RotationItem> items;
-    for (const BackupEntry& entry : all)
-        items.push_back({entry.stamp, entry.bytes});
+void rotateBackups(const fs::path& backupRoot, std::uintmax_t diaryBytes, double today,
+                   const std::string& computer, const fs::path& keep) {
+    const std::string own = computerNameForFolder(computer);
     RotationPolicy policy;
     policy.budget = backupBudgetFor(diaryBytes);
-    const std::vector<RotationItem> kept = backupsToKeep(items, policy);
+    const std::vector<BackupEntry> all = listBackups(backupRoot, today);
     std::error_code ec;
-    for (const BackupEntry& entry : all) {
-        const bool keep = std::any_of(kept.begin(), kept.end(), [&](const RotationItem& item) {
-            return item.stamp == entry.stamp;
-        });
-        if (!keep)
-            fs::remove_all(entry.folder, ec);
+    for (const std::string& group : {own, std::string()}) {
+        std::vector<RotationItem> items;
+        for (const BackupEntry& entry : all)
+            if (entry.stamp.computer == group)
+                items.push_back({entry.stamp, entry.bytes});
+        const std::vector<RotationItem> kept = backupsToKeep(items, policy);
+        for (const BackupEntry& entry : all) {
+            if (entry.stamp.computer != group || (!keep.empty() && entry.folder == keep))
+                continue;
+            const bool keepIt =
+                std::any_of(kept.begin(), kept.end(),
+                            [&](const RotationItem& item) { return item.stamp == entry.stamp; });
+            if (!keepIt)
+                fs::remove_all(entry.folder, ec);
+        }
     }
 }
 
@@ -119,8 +134,8 @@ std::optional<fs::path> startPartialFolder(const BackupRequest& request, std::st
         error = "无法建立备份文件夹“" + utf8FromPath(request.backupRoot) + "”";
         return std::nullopt;
     }
-    removePartials(request.backupRoot);
-    const BackupStamp stamp{datePart(request.now), 1};
+    removePartials(request.backupRoot, request.computer);
+    const BackupStamp stamp{datePart(request.now), 1, computerNameForFolder(request.computer)};
     const fs::path partial =
         request.backupRoot / pathFromUtf8(backupFolderName(stamp) + kPartialEnding);
     if (!createFolder(partial)) {
@@ -155,17 +170,24 @@ BackupResult completeBackup(const BackupRequest& request, const fs::path& partia
     if (!syncFile(edb) || !syncFile(edt) || !syncFolder(partial))
         return discard(failed("写入备份失败：无法同步备份文件夹"));
 
-    const std::vector<BackupEntry> earlier = listBackups(request.backupRoot, request.baseName);
-    if (!earlier.empty() &&
-        sameFileContent(edb, fileIn(earlier.front().folder, request.baseName, ".edb")) &&
-        sameFileContent(edt, fileIn(earlier.front().folder, request.baseName, ".edt"))) {
-        BackupResult r;
-        r.kind = BackupResult::Kind::Unchanged;
-        r.folder = earlier.front().folder;
-        return discard(r);
+    // Compared with this computer's newest backup only: another computer's identical backup
+    // may be rotated away by that computer.
+    const std::string own = computerNameForFolder(request.computer);
+    for (const BackupEntry& earlier :
+         listBackups(request.backupRoot, request.now, request.baseName)) {
+        if (earlier.stamp.computer != own)
+            continue;
+        if (sameFileContent(edb, fileIn(earlier.folder, request.baseName, ".edb")) &&
+            sameFileContent(edt, fileIn(earlier.folder, request.baseName, ".edt"))) {
+            BackupResult r;
+            r.kind = BackupResult::Kind::Unchanged;
+            r.folder = earlier.folder;
+            return discard(r);
+        }
+        break;
     }
 
-    BackupStamp stamp{datePart(request.now), 1};
+    BackupStamp stamp{datePart(request.now), 1, own};
     while (pathExists(request.backupRoot / pathFromUtf8(backupFolderName(stamp))))
         ++stamp.sequence;
     const fs::path target = request.backupRoot / pathFromUtf8(backupFolderName(stamp));
@@ -175,7 +197,7 @@ BackupResult completeBackup(const BackupRequest& request, const fs::path& partia
     if (request.rotate) {
         const auto edbSize = fileSize(request.tableFile).value_or(0);
         const auto edtSize = fileSize(companionPath(request.tableFile)).value_or(0);
-        rotateBackups(request.backupRoot, edbSize + edtSize);
+        rotateBackups(request.backupRoot, edbSize + edtSize, request.now, request.computer, target);
     }
     BackupResult r;
     r.kind = BackupResult::Kind::Written;

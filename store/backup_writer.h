@@ -15,6 +15,7 @@ struct BackupRequest {
     double now = 0;                       // the backup is filed under this day
     std::string baseName = "ledgerleaf";  // file names inside the backup folder
     bool rotate = true;                   // afterwards drop the backups the rotation does not keep
+    std::string computer;                 // the computer writing it, named in the folder's name
 };
 
 struct [[nodiscard]] BackupResult {
@@ -68,12 +69,17 @@ BackupResult completeBackup(const BackupRequest& request, const std::filesystem:
                             std::stop_token stop = {});
 void discardPartial(const std::filesystem::path& partial);
 
-// Whether a backup of the pair `baseName` is filed under this day.
-bool hasBackupOn(const std::filesystem::path& backupRoot, double day,
+// Whether `computer` filed a backup of the pair `baseName` under this day.
+bool hasBackupOn(const std::filesystem::path& backupRoot, double day, const std::string& computer,
                  const std::string& baseName = "ledgerleaf");
 
-// Applies the rotation to the backups under `backupRoot` for a diary of `diaryBytes`.
-void rotateBackups(const std::filesystem::path& backupRoot, std::uintmax_t diaryBytes);
+// Applies the rotation to the backups `computer` wrote under `backupRoot` for a diary of
+// `diaryBytes`, and to the backups of earlier versions (which name no computer) as a group of
+// their own. Only the backups listBackups trusts on `today` are counted or removed; another
+// computer's backups and folders it does not trust are left alone. `keep`, when given, is
+// never removed.
+void rotateBackups(const std::filesystem::path& backupRoot, std::uintmax_t diaryBytes, double today,
+                   const std::string& computer, const std::filesystem::path& keep = {});
 
 // Whether two files have the same bytes.
 bool sameFileContent(const std::filesystem::path& a, const std::filesystem::path& b);

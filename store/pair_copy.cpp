@@ -247,6 +247,9 @@ CopyProgress PairCopy::run(std::chrono::microseconds budget, BusySource busy) {
         if (!finishBoth())
             return fail(error_);
         done_ = true;
+        // The copy read every page of both files through the source's cache; what it does not
+        // need any more goes back (the diary's own connection would keep megabytes of them).
+        sqlite3_db_release_memory(source_.handle());
         return CopyProgress::Done;
     }
 }

@@ -83,20 +83,59 @@ TEST_F(DamagedDiaryRestoreTest, YesRestoresTheBackupKeepsTheDamagedPairAsideAndO
     EXPECT_TRUE(fs::exists(program.dir.file("ledgerleaf.edb.损坏-20110410-093000")));
 }
 
-TEST_F(DamagedDiaryRestoreTest, ProtectedBackupIsRestoredAndThePasswordIsAskedAsUsual) {
+// A protected backup is checked whole with its password, asked after Yes, before it is put in
+// place; the right one opens the desk at once, a wrong one changes nothing and the start ends
+// with the error report as before.
+class ProtectedBackupRestoreTest : public DamagedDiaryRestoreTest,
+                                   public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ProtectedBackupRestoreTest, IsCheckedWithItsPasswordBeforeItIsPutInPlace) {
+    const std::string typed = GetParam();
+    const bool right = typed == "密码";
     damagedDiaryWithBackup(std::string("密码"));
     program.dialogs.expectMessage(MessageAnswer::Yes);
+    program.dialogs.expectInput(typed);
     program.dialogs.expectMessage();
+    if (!right)
+        program.dialogs.expectErrorReport();
     start();
+    ASSERT_GE(program.dialogs.shown().size(), 3u);
     EXPECT_EQ(program.dialogs.shown()[0].text, kQuestion);
-    EXPECT_TRUE(sequence->encryptedAtStart());
-    EXPECT_TRUE(cover.passwordEdit()->isVisible());
-    cover.passwordEdit()->setText(QStringLiteral("密码"));
-    cover.confirmButton()->click();
-    settle();
-    ASSERT_NE(sequence->desk(), nullptr);
-    EXPECT_EQ(program.db.record_count(), 2);
+    EXPECT_EQ(program.dialogs.shown()[2].text.rfind(right ? "已从" : "从备份恢复失败", 0), 0u)
+        << program.dialogs.shown()[2].text;
+    EXPECT_THAT(program.dialogs.unexpected(), ::testing::IsEmpty());
+    if (right) {
+        ASSERT_NE(sequence->desk(), nullptr);
+        EXPECT_TRUE(sequence->encryptedAtStart());
+        EXPECT_EQ(program.db.record_count(), 2);
+    } else {
+        EXPECT_TRUE(program.exit.ended());
+        EXPECT_EQ(test::readFileBytes(program.dir.file("ledgerleaf.edt")), kGarbage);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Passwords, ProtectedBackupRestoreTest, ::testing::Values("密码", "错的"));
+
+// A backup whose companion was cut in its last page, and one whose companion is empty (which
+// passed the password check before), are never offered: the start says no backup can be used.
+class CutBackupTest : public DamagedDiaryRestoreTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CutBackupTest, IsNeverOfferedNorPutInPlace) {
+    const bool empty = GetParam();
+    damagedDiaryWithBackup(std::string("密码"));
+    const fs::path backupEdt = root() / "2011-04-09" / "ledgerleaf.edt";
+    const std::string edt = test::readFileBytes(backupEdt);
+    test::writeFileBytes(backupEdt, empty ? std::string() : edt.substr(0, edt.size() - 4096));
+    program.dialogs.expectMessage();
+    program.dialogs.expectErrorReport();
+    start();
+    ASSERT_GE(program.dialogs.shown().size(), 1u);
+    EXPECT_EQ(program.dialogs.shown()[0].text,
+              "日记数据库文件已损坏，无法打开；备份文件夹“备份”中也没有可以打开的备份。");
+    EXPECT_EQ(test::readFileBytes(program.dir.file("ledgerleaf.edt")), kGarbage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, CutBackupTest, ::testing::Values(false, true));
 
 TEST_F(DamagedDiaryRestoreTest, NoLeavesThePairAndEndsWithTheErrorReportAsBefore) {
     damagedDiaryWithBackup();
@@ -150,8 +189,8 @@ TEST_F(DamagedDiaryRestoreTest, OldDiaryIsBackedUpBeforeItsConversion) {
     EXPECT_EQ(reader.record_count(), 1);
     EXPECT_EQ(std::get<std::string>(reader.read(kFieldMemo)), "旧版写的今天");
     // The old pair's backup is no backup of the memo database.
-    EXPECT_TRUE(listBackups(root()).empty() ||
-                listBackups(root()).front().folder.filename() != "2011-04-10");
+    EXPECT_TRUE(listBackupFolders(root()).empty() ||
+                listBackupFolders(root()).front().folder.filename() != "2011-04-10");
 }
 
 }  // namespace

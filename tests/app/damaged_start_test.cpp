@@ -15,6 +15,7 @@
 #include "desk/desk_window.h"
 #include "desk_fixture.h"
 #include "fault_vfs.h"
+#include "store/backup_writer.h"
 #include "store/table_format.h"
 
 namespace ledgerleaf {
@@ -141,6 +142,47 @@ TEST_F(DamagedStartTest, DamageBehindTheRightPasswordIsReportedAsDamage) {
     EXPECT_TRUE(program.exit.ended());
     EXPECT_EQ(program.exit.code(), 0);
 }
+
+// The same damage with a backup beside it: once the password is accepted, the backup that
+// checks whole with it is offered; Yes puts it in place and opens the desk. A backup cut short
+// is never offered, and the start ends as above.
+class DamageBehindPasswordTest : public DamagedStartTest,
+                                 public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DamageBehindPasswordTest, IsOfferedASoundBackupAfterThePassword) {
+    const bool backupCut = GetParam();
+    writeProtectedDiary();
+    const std::filesystem::path root = program.dir.file("备份");
+    ASSERT_TRUE(writeBackup({program.dir.file("ledgerleaf.edb"), root, kDay - 1}));
+    if (backupCut) {
+        const auto edt = root / "2011-04-09" / "ledgerleaf.edt";
+        const std::string bytes = test::readFileBytes(edt);
+        test::writeFileBytes(edt, bytes.substr(0, bytes.size() - 4096));
+    }
+    spoilTable(program.dir.file("ledgerleaf.edb"), "records");
+    start();
+    ASSERT_TRUE(cover.passwordEdit()->isVisible());
+    if (!backupCut) {
+        program.dialogs.expectMessage(MessageAnswer::Yes);
+        program.dialogs.expectMessage();
+        typePassword("秘密");
+        ASSERT_EQ(program.dialogs.shown().size(), 2u);
+        EXPECT_EQ(program.dialogs.shown()[0].text,
+                  "日记数据库文件已损坏，无法打开。是否从最近的备份（2011年4月9日）恢复？");
+        EXPECT_THAT(program.dialogs.unexpected(), IsEmpty());
+        ASSERT_NE(sequence->desk(), nullptr);
+        EXPECT_EQ(program.db.record_count(), 1);
+        EXPECT_FALSE(program.exit.ended());
+    } else {
+        program.dialogs.expectMessage();
+        typePassword("秘密");
+        ASSERT_EQ(program.dialogs.shown().size(), 1u);
+        EXPECT_EQ(program.dialogs.shown()[0].text, "数据库文件已损坏，无法打开，程序将退出！");
+        EXPECT_TRUE(program.exit.ended());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backups, DamageBehindPasswordTest, ::testing::Values(false, true));
 
 TEST_F(DamagedStartTest, DamagedPlainDiaryEndsWithTheErrorReportBeforeTheDesk) {
     program.createAndOpen();

@@ -44,7 +44,7 @@ class BackupMenuTest : public test::DeskTestBase {
     }
     std::vector<std::string> backupNames() const {
         std::vector<std::string> names;
-        for (const BackupEntry& b : listBackups(root()))
+        for (const BackupEntry& b : listBackupFolders(root()))
             names.push_back(utf8FromPath(b.folder.filename()));
         return names;
     }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QThread>
 
 #include "core/utf8_path.h"
@@ -22,6 +23,7 @@ class BackupTest : public test::DeskTestBase {
     void openDesk() {
         DeskServices services{program.db, program.dialogs, program.clock, program.exit,
                               program.dir.path()};
+        services.computerName = computer;
         services.dailyBackups = true;
         desk = std::make_unique<DeskWindow>(services);
         desk->show();
@@ -30,7 +32,7 @@ class BackupTest : public test::DeskTestBase {
     fs::path root() const { return backupRootOf(program.dir.path()); }
     std::vector<std::string> backupNames() const {
         std::vector<std::string> names;
-        for (const BackupEntry& b : listBackups(root()))
+        for (const BackupEntry& b : listBackupFolders(root()))
             names.push_back(ledgerleaf::utf8FromPath(b.folder.filename()));
         return names;
     }
@@ -50,6 +52,8 @@ class BackupTest : public test::DeskTestBase {
         return db.db_open(password) ? db.record_count() : -1;
     }
     QLabel* saveStatus() const { return child<QLabel>("备忘状态栏标签"); }
+
+    std::string computer;  // the computer's name the desk is given
 };
 
 TEST_F(BackupTest, DeskOpeningTakesTodaysBackupOnceAndTheDeskStaysUsable) {
@@ -74,6 +78,30 @@ TEST_F(BackupTest, DeskOpeningTakesTodaysBackupOnceAndTheDeskStaysUsable) {
     waitForDaily([&] { return backupNames().size() == 2; });
     EXPECT_THAT(backupNames(), ElementsAre("2011-04-11", "2011-04-10"));
     EXPECT_EQ(recordsIn(root() / "2011-04-11", std::nullopt), 2);
+}
+
+// What is written after today's backup is backed up again as the desk closes; a close after
+// nothing was written takes no backup. The folders carry the computer's name.
+TEST_F(BackupTest, ClosingAfterWritingRefreshesTodaysBackupAndAQuietCloseTakesNone) {
+    computer = "PC-A";
+    addDay(day(2011, 4, 9), "昨天的日记");
+    openDesk();
+    waitForDaily([&] { return !backupNames().empty(); });
+    ASSERT_THAT(backupNames(), ElementsAre("2011-04-10 PC-A"));
+    child<QPushButton>("关闭程序按钮")->click();
+    EXPECT_THAT(backupNames(), ElementsAre("2011-04-10 PC-A"));
+
+    // A second desk the same day: today's backup exists; what is typed is backed up at close.
+    desk.reset();
+    openDesk();
+    test::typeText(editor(), QStringLiteral("今天写的"));
+    child<QPushButton>("关闭程序按钮")->click();
+    ASSERT_THAT(backupNames(), ElementsAre("2011-04-10_2 PC-A", "2011-04-10 PC-A"));
+    RecordFacility facility(root() / "2011-04-10_2 PC-A", KdfParams{1, 8u << 10});
+    MemoDatabase backup(facility, root() / "2011-04-10_2 PC-A");
+    ASSERT_TRUE(backup.db_open());
+    ASSERT_TRUE(backup.find_day(day(2011, 4, 10)));
+    EXPECT_EQ(backup.read_memo(), "今天写的");
 }
 
 TEST_F(BackupTest, TypingWhileTheDailyBackupCopiesIsSavedAndTheBackupHoldsOneMomentWhole) {
@@ -142,9 +170,10 @@ TEST_F(BackupTest, HiddenClearTakesABackupFirstAndRestoringItBringsTheRecordsBac
 
     desk.reset();
     program.facility.close_all();
-    const auto newest = newestReadableBackup(root());
+    const auto newest = newestSoundBackup(root(), program.clock.today(), std::nullopt);
     ASSERT_TRUE(newest);
-    ASSERT_TRUE(restoreBackup(*newest, program.dir.file("ledgerleaf.edb"), program.clock.now()));
+    ASSERT_TRUE(
+        restoreBackup(newest->backup, program.dir.file("ledgerleaf.edb"), program.clock.now()));
     EXPECT_EQ(program.recordsOnDisk(), 3);
     EXPECT_EQ(program.memoOnDisk(day(2011, 4, 3)), "三，在今天的备份之后写的");
 }

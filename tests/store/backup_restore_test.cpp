@@ -88,10 +88,10 @@ TEST_F(BackupRestoreTest, RestorePutsTheNewestReadableBackupInPlaceAndKeepsTheDa
     writeFileBytes(d.edb(), damagedEdb);
     writeFileBytes(d.dir.file("ledgerleaf.edb-journal"), "stale journal");
 
-    const auto found = newestReadableBackup(root());
+    const auto found = newestSoundBackup(root(), kToday + 1, std::nullopt);
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->folder, newest);
-    const StoreResult r = restoreBackup(*found, d.edb(), kToday + 1 + 10.5 / 24);
+    EXPECT_EQ(found->backup.folder, newest);
+    const StoreResult r = restoreBackup(found->backup, d.edb(), kToday + 1 + 10.5 / 24);
     ASSERT_TRUE(r) << r.error;
     EXPECT_EQ(recordsIn(d.dir.path(), std::nullopt), 5);
     EXPECT_EQ(readFileBytes(d.dir.file("ledgerleaf.edb.损坏-20261212-103000")), damagedEdb);
@@ -131,15 +131,16 @@ TEST_F(BackupRestoreTest, ACopyThatFailsHalfWayLeavesTheDiaryInPlaceAndNoTempora
 TEST_F(BackupRestoreTest, NoReadableBackupIsFoundWhenAllAreDamaged) {
     const fs::path only = backup(kToday);
     writeFileBytes(only / "ledgerleaf.edt", "broken");
-    EXPECT_FALSE(newestReadableBackup(root()));
-    EXPECT_FALSE(newestReadableBackup(d.dir.file("no such folder")));
+    EXPECT_FALSE(newestSoundBackup(root(), kToday, std::nullopt));
+    EXPECT_FALSE(newestSoundBackup(d.dir.file("no such folder"), kToday, std::nullopt));
 }
 
 TEST_F(BackupRestoreTest, ClearedDiaryComesBackFromTheBackupTakenBeforeTheClear) {
     const fs::path before = backup(kToday);
     ASSERT_TRUE(d.db.clear_all());
     d.facility.close_all();
-    ASSERT_TRUE(restoreBackup(*newestReadableBackup(root()), d.edb(), kToday + 0.5));
+    ASSERT_TRUE(restoreBackup(newestSoundBackup(root(), kToday, std::nullopt)->backup, d.edb(),
+                              kToday + 0.5));
     EXPECT_EQ(recordsIn(d.dir.path(), std::nullopt), 3);
     EXPECT_EQ(recordsIn(before, std::nullopt), 3);
 }
@@ -161,7 +162,7 @@ TEST_F(BackupRestoreTest, SettingAPasswordReSealsEveryBackupAndLeavesNoPlaintext
         EXPECT_EQ(bytes.find(kSecret), std::string::npos) << file;
         EXPECT_EQ(bytes.find("PICTURE"), std::string::npos) << file;
     }
-    const auto backups = listBackups(root());
+    const auto backups = listBackupFolders(root());
     ASSERT_EQ(backups.size(), 3u);
     EXPECT_EQ(recordsIn(backups[0].folder, std::string("新密码")), 5);
     EXPECT_EQ(recordsIn(backups[2].folder, std::string("新密码")), 3);
@@ -184,7 +185,7 @@ TEST_F(BackupRestoreTest, AfterAChangeOnlyTheNewPasswordOpensTheBackupsAndStrang
     EXPECT_EQ(outcome.kept, 2);
     EXPECT_EQ(outcome.removed, 1);
     EXPECT_FALSE(fs::exists(stranger));
-    for (const BackupEntry& b : listBackups(root())) {
+    for (const BackupEntry& b : listBackupFolders(root())) {
         EXPECT_EQ(recordsIn(b.folder, std::string("旧密码")), -1);
         EXPECT_GT(recordsIn(b.folder, std::string("新密码")), 0);
     }

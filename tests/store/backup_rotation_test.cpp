@@ -136,5 +136,29 @@ TEST(BackupFolderNameTest, NamesAndTheirParsing) {
         EXPECT_FALSE(parseBackupFolderName(bad)) << bad;
 }
 
+TEST(BackupFolderNameTest, NamesCarryTheComputer) {
+    const double day = *fromParts({2026, 12, 13, 0, 0, 0});
+    struct Case {
+        BackupStamp stamp;
+        const char* name;
+    };
+    for (const Case& c :
+         {Case{{day, 1, "PC-A"}, "2026-12-13 PC-A"}, Case{{day, 2, "PC-A"}, "2026-12-13_2 PC-A"},
+          Case{{day, 1, "书房电脑"}, "2026-12-13 书房电脑"},
+          Case{{day, 3, "PC_2"}, "2026-12-13_3 PC_2"}}) {
+        EXPECT_EQ(backupFolderName(c.stamp), c.name);
+        EXPECT_EQ(parseBackupFolderName(c.name), c.stamp) << c.name;
+    }
+    // Names a computer may have that no folder name may hold.
+    EXPECT_EQ(computerNameForFolder("my pc: \\"), "my-pc");
+    EXPECT_EQ(computerNameForFolder("..."), "本机");
+    EXPECT_EQ(computerNameForFolder(""), "");
+    EXPECT_EQ(computerNameForFolder(std::string(30, 'x') + "电脑电脑电脑电脑").size(), 39u);
+    for (const char* bad : {"2026-12-13 ", "2026-12-13  PC", "2026-12-13 PC A", "2026-12-13 -PC",
+                            "2026-12-13_1 PC", "2026-12-13 PC.partial.",
+                            "2026-12-13 PC-A.partial", "2026-12-13_2 PC-A.partial"})
+        EXPECT_FALSE(parseBackupFolderName(bad)) << bad;
+}
+
 }  // namespace
 }  // namespace ledgerleaf

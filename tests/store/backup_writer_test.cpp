@@ -2,7 +2,9 @@
 // and no half-written backup after a failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <thread>
 #include <tuple>
 
@@ -103,8 +105,8 @@ TEST_F(BackupWriterTest, IdenticalContentIsKeptOnceAndAFurtherBackupTheSameDayGe
     EXPECT_EQ(namesIn(root()), (std::vector<std::string>{"2026-12-11", "2026-12-11_2"}));
     EXPECT_EQ(rowsIn(changed.folder, std::nullopt)->size(), 13u);
     EXPECT_EQ(rowsIn(root() / "2026-12-11", std::nullopt)->size(), 12u);
-    EXPECT_TRUE(hasBackupOn(root(), kToday + 0.5));
-    EXPECT_FALSE(hasBackupOn(root(), kToday + 1));
+    EXPECT_TRUE(hasBackupOn(root(), kToday + 0.5, {}));
+    EXPECT_FALSE(hasBackupOn(root(), kToday + 1, {}));
 }
 
 TEST_F(BackupWriterTest, BackupWhileTheDiaryIsWrittenHoldsOneStateOfBothFiles) {
@@ -255,6 +257,109 @@ TEST_F(BackupWriterTest, FailedWriteOrSyncLeavesNoTemporaryFolderAndNoBackup) {
     }
     EXPECT_TRUE(completed);
     EXPECT_GT(failures, 1);
+}
+
+// Two computers sharing the backup folder: each files its own backups under its name, a
+// backup of the other's on the same day is no reason to skip one, and each rotates only its own.
+TEST_F(BackupWriterTest, TwoComputersKeepAndRotateTheirBackupsApart) {
+    auto backupOn = [&](const char* computer, double day) {
+        BackupRequest r{d.edb(), root(), day};
+        r.computer = computer;
+        return writeBackup(r);
+    };
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(d.db.add_day(46100 + i, "A " + std::to_string(i), {}));
+        ASSERT_EQ(backupOn("PC-A", kToday - 9 + i).kind, BackupResult::Kind::Written);
+    }
+    EXPECT_FALSE(hasBackupOn(root(), kToday, "PC-B"));
+    EXPECT_TRUE(hasBackupOn(root(), kToday, "PC-A"));
+    // The same content on the other computer is still its own backup.
+    ASSERT_EQ(backupOn("PC-B", kToday).kind, BackupResult::Kind::Written);
+    EXPECT_TRUE(fs::exists(root() / "2026-12-11 PC-B"));
+    // PC-A's daily tier kept its 7 newest days; PC-B's one backup did not push any out.
+    int ofA = 0;
+    for (const BackupEntry& b : listBackups(root(), kToday))
+        ofA += b.stamp.computer == "PC-A";
+    EXPECT_EQ(ofA, 7);
+    // Written by PC-B, rotated by PC-B alone: A's are untouched.
+    ASSERT_TRUE(d.db.add_day(46200, "B", {}));
+    ASSERT_EQ(backupOn("PC-B", kToday).kind, BackupResult::Kind::Written);
+    EXPECT_TRUE(fs::exists(root() / "2026-12-11_2 PC-B"));
+    int after = 0;
+    for (const BackupEntry& b : listBackups(root(), kToday))
+        after += b.stamp.computer == "PC-A";
+    EXPECT_EQ(after, 7);
+    // Folders of the earlier form still count as backups (of no known computer).
+    fs::rename(root() / "2026-12-11 PC-B", root() / "2026-12-11");
+    const auto all = listBackups(root(), kToday);
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const BackupEntry& b) {
+        return b.stamp.computer.empty() && b.stamp.sequence == 1;
+    }));
+}
+
+// Folders the program did not write whole are never counted, so the rotation never removes a
+// real backup for them: a future day (with a huge sparse file, as once planted), a folder whose
+// companion is cut short, one holding a single file, one whose file is a link.
+TEST_F(BackupWriterTest, PlantedFoldersNeverCauseARealBackupToBeDeleted) {
+    BackupRequest r{d.edb(), root(), 0};
+    r.computer = "PC-A";
+    std::vector<std::string> real;
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_TRUE(d.db.add_day(46100 + i, "第 " + std::to_string(i), {}));
+        r.now = kToday - 8 + i;
+        const BackupResult w = writeBackup(r);
+        ASSERT_EQ(w.kind, BackupResult::Kind::Written) << w.error;
+        real.push_back(utf8FromPath(w.folder.filename()));
+    }
+    // A file of `size` bytes that were never written (sparse where the file system allows);
+    // where the system's file functions cannot make one that large, 64 MB of them.
+    auto plantLarge = [](const fs::path& file, std::uintmax_t size) {
+        std::ofstream(file).close();
+        std::error_code ec;
+        fs::resize_file(file, size, ec);
+        if (ec)
+            fs::resize_file(file, std::uintmax_t{64} << 20);
+    };
+    auto planted = [&](const std::string& name) {
+        const fs::path folder = root() / pathFromUtf8(name);
+        fs::create_directories(folder);
+        return folder;
+    };
+    // A future day, with a sparse file far larger than the budget.
+    for (const std::string name : {"2099-01-01", "2099-01-01 PC-A"}) {
+        const fs::path future = planted(name);
+        fs::copy_file(root() / pathFromUtf8(real.back()) / "ledgerleaf.edt",
+                      future / "ledgerleaf.edt");
+        plantLarge(future / "ledgerleaf.edb", std::uintmax_t{200} << 30);
+    }
+    // Today's other backups: a cut companion, a single file, a sparse pair of the right size.
+    const fs::path cut = planted("2026-12-11_5 PC-A");
+    fs::copy_file(root() / pathFromUtf8(real.back()) / "ledgerleaf.edb", cut / "ledgerleaf.edb");
+    const std::string edt = readFileBytes(root() / pathFromUtf8(real.back()) / "ledgerleaf.edt");
+    writeFileBytes(cut / "ledgerleaf.edt", edt.substr(0, edt.size() - 1024));
+    const fs::path single = planted("2026-12-11_6 PC-A");
+    fs::copy_file(root() / pathFromUtf8(real.back()) / "ledgerleaf.edb", single / "ledgerleaf.edb");
+    const fs::path huge = planted("2026-12-11_7 PC-A");
+    for (const char* file : {"ledgerleaf.edb", "ledgerleaf.edt"})
+        plantLarge(huge / file, std::uintmax_t{80} << 30);
+    for (const BackupEntry& b : listBackups(root(), kToday + 1))
+        EXPECT_TRUE(std::find(real.begin(), real.end(), utf8FromPath(b.folder.filename())) !=
+                    real.end())
+            << utf8FromPath(b.folder);
+
+    // The next day's backup keeps everything the rotation keeps of the real ones, and itself.
+    ASSERT_TRUE(d.db.add_day(46300, "明天", {}));
+    r.now = kToday + 1;
+    const BackupResult next = writeBackup(r);
+    ASSERT_EQ(next.kind, BackupResult::Kind::Written) << next.error;
+    EXPECT_EQ(next.folder.filename(), pathFromUtf8("2026-12-12 PC-A"));
+    const auto kept = listBackups(root(), kToday + 1);
+    // The 7 newest days (12-06 to 12-12), as the rotation keeps without any planted folder;
+    // 12-06, a Sunday, is also the newest of its week.
+    EXPECT_EQ(kept.size(), 7u);
+    EXPECT_EQ(kept.front().folder, next.folder);
+    for (const fs::path& folder : {cut, single, huge, root() / "2099-01-01"})
+        EXPECT_TRUE(fs::exists(folder)) << folder;
 }
 
 }  // namespace
