@@ -312,11 +312,12 @@ TEST_F(PasswordTest, CheckingTheOldPasswordShowsItsProgressWhileTheKeyIsDerived)
     };
     DeskServices services{program.db,         dialogs, program.clock, program.exit,
                           program.dir.path(), true};
-    // Each look at the clock is a tenth of a second later: the worker's derivation lasts
-    // several of the desk's looks.
+    // Each look at the clock is 0.6 s later, so the window shows at the desk's first look
+    // during the derivation and is seen at the next: the test depends on the derivation lasting
+    // two of the desk's looks (40 ms), not on how fast this computer derives.
     services.progressSeconds = [&] {
         everShown = everShown || progressShown();
-        return seconds += 0.1;
+        return seconds += 0.6;
     };
     desk = std::make_unique<DeskWindow>(services);
     desk->show();
