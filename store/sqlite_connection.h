@@ -66,6 +66,11 @@ class SqliteConnection {
     // another program left it in another mode.
     bool useTableJournal(const std::string& schema);
 
+    // Shortens (or restores) the wait for another program's lock, for this connection.
+    void setLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
+    // Whether the last failure was another program's lock that outlasted the wait.
+    bool lastFailedOnLock() const { return failedOnLock(); }
+
     sqlite3* handle() const { return db_; }
     const std::string& lastError() const { return lastError_; }
     // The extended result code of the last failure.
@@ -85,6 +90,7 @@ class SqliteConnection {
     std::optional<Clock::time_point> deadline_;
     Clock::time_point waitStart_;
     bool closing_ = false;
+    std::chrono::milliseconds lockWait_ = kLockWait;
     std::vector<std::string> keptJournals_;
     bool readOnly_ = false;
 };
