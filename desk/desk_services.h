@@ -49,6 +49,8 @@ struct DeskServices {
     // Whether the desk starts that check once it is open. The program turns it on; tests of
     // other behaviours leave it off.
     bool checkDiary = false;
+    // While another program holds the diary, how often a waiting save is tried again.
+    int saveRetryMilliseconds = 1000;
 };
 
 }  // namespace ledgerleaf
