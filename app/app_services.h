@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/spreadsheet/spreadsheet.h"
@@ -26,6 +28,9 @@ struct AppServices {
     // The spreadsheet the exports write into; the desktop's .xlsx workbook unless a test gives
     // another.
     SpreadsheetFactory makeSpreadsheet;
+    // The wall-clock time in seconds since 1970 UTC for the lock file beside the diary; the
+    // system's unless a test gives another.
+    std::function<std::int64_t()> wallSeconds;
 };
 
 }  // namespace ledgerleaf
