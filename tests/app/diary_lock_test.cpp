@@ -3,9 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
+
 #include "app/cover_window.h"
 #include "app/diary_lock.h"
 #include "app/start_sequence.h"
+#include "desk/desk_window.h"
+#include "desk/kept_text.h"
 #include "desk_fixture.h"
 #include "platform/diary_lock_file.h"
 #include "platform/file_system.h"
@@ -131,6 +135,22 @@ TEST_F(DiaryLockStartTest, OwnLeftoverLockIsNotAskedAboutAndIsReplaced) {
     ASSERT_TRUE(now.has_value());
     EXPECT_EQ(now->since, kNow);
     EXPECT_EQ(now->refreshed, kNow);
+}
+
+TEST_F(DiaryLockStartTest, TextTheLastRunCouldNotSaveIsOfferedBackBeforeTheDeskShowsTheDay) {
+    const auto kept = keptTextFile(program.dir.path());
+    ASSERT_TRUE(writeKeptTexts(kept, {{program.clock.today(), "今天的日记，后来没存上的"}}));
+    program.dialogs.expectMessage(MessageAnswer::Yes);
+    start();
+    EXPECT_THAT(program.dialogs.unexpected(), IsEmpty());
+    ASSERT_EQ(program.dialogs.shown().size(), 1u);
+    EXPECT_THAT(program.dialogs.shown()[0].text, HasSubstr("2011年4月10日"));
+    ASSERT_NE(sequence->desk(), nullptr);
+    auto* editor = sequence->desk()->findChild<QPlainTextEdit*>(QStringLiteral("备忘编辑框"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("今天的日记，后来没存上的"));
+    EXPECT_EQ(program.memoOnDisk(program.clock.today()), "今天的日记，后来没存上的");
+    EXPECT_FALSE(pathExists(kept));
 }
 
 TEST(DiaryLockFileText, UnreadableOrForeignFilesCountForNothing) {
