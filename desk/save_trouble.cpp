@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "core/date_time.h"
+#include "core/utf8_path.h"
 #include "desk/desk_services.h"
-#include "desk/desk_texts.h"
 #include "desk/memo_panel.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -26,10 +26,14 @@ namespace {
 constexpr std::chrono::milliseconds kWaitingLockWait{100};
 constexpr double kSecondsPerDay = 86400;
 
-std::string reopenFailed(const std::string& detail) {
-    return "日记文件已被其他程序更换或改写，本程序未能重新打开它（" + detail +
-           "），程序将退出。\r\n您刚才输入的文字没有丢失，已保留在程序文件夹的“" +
-           std::string("ledgerleaf-未保存的文字.txt") + "”中，下次启动时可以放回当天。";
+std::string reopenFailed(const std::string& detail, const std::filesystem::path& keptFile,
+                         bool kept) {
+    std::string text =
+        "日记文件已被其他程序更换或改写，本程序未能重新打开它（" + detail + "），程序将退出。";
+    if (kept)
+        text += "\r\n您刚才输入的文字没有丢失，已保留在程序文件夹的“" +
+                utf8FromPath(keptFile.filename()) + "”中，下次启动时可以放回当天。";
+    return text;
 }
 
 std::string changedOutsideNote(double day, bool bothChanged) {
@@ -127,7 +131,7 @@ bool SaveTrouble::reopen() {
         }
     }
     if (!opened) {
-        end(reopenFailed(opened.error));
+        end(reopenFailed(opened.error, keptTextFile(services_.programDir), kept_));
         return false;
     }
     return true;
