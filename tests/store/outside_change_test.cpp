@@ -75,9 +75,15 @@ TEST_P(OutsideChangeKinds, NextChangeWritesNothingOverTheOtherFiles) {
         ASSERT_TRUE(db.write_field(kFieldMemo, std::string("另一台电脑")));
     }
     switch (GetParam()) {
-        case How::RenamedOver:
-            fs::rename(other.file("ledgerleaf.edt"), d.edt());
+        case How::RenamedOver: {
+            std::error_code ec;
+            fs::rename(other.file("ledgerleaf.edt"), d.edt(), ec);
+            // Windows refuses to rename over a file the table holds open; there another
+            // program can only rewrite it in place (the other cases).
+            if (ec)
+                GTEST_SKIP() << "renaming over an open file: " << ec.message();
             break;
+        }
         case How::RewrittenInPlace: {
             const std::string bytes = *readWholeFile(other.file("ledgerleaf.edt"));
             std::ofstream out(d.edt(), std::ios::binary | std::ios::in);
@@ -87,10 +93,14 @@ TEST_P(OutsideChangeKinds, NextChangeWritesNothingOverTheOtherFiles) {
             break;
         }
         case How::CommittedByAnotherConnection: {
-            // Another program writes the companion through SQLite (its size stays the same).
+            // Another program writes the companion through SQLite (its size stays the same),
+            // in the diary's own journal mode: on Windows the table's connection keeps its
+            // emptied journal open, so a connection that deletes its journal would fail.
             sqlite3* db = nullptr;
             sqlite3_open(utf8FromPath(d.edt()).c_str(), &db);
-            ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE other_program(x); DROP TABLE other_program;",
+            ASSERT_EQ(sqlite3_exec(db,
+                                   "PRAGMA journal_mode=TRUNCATE; CREATE TABLE other_program(x);"
+                                   " DROP TABLE other_program;",
                                    nullptr, nullptr, nullptr),
                       SQLITE_OK);
             sqlite3_close(db);
