@@ -11,7 +11,7 @@
 #include "bench/synthetic_diary.h"
 #include "core/date_time.h"
 #include "store/memo_database.h"
-#include "store/pair_stamp.h"
+#include "store/pair_on_disk.h"
 #include "store/record_facility.h"
 
 namespace ledgerleaf::bench {
@@ -113,7 +113,7 @@ BENCHMARK(BM_Keystroke)
 void BM_OutsideChangeCheck(benchmark::State& state) {
     const fs::path table = source(false) / "ledgerleaf.edb";
     for (auto _ : state)
-        benchmark::DoNotOptimize(stampOf(table));
+        benchmark::DoNotOptimize(pairOnDisk(table));
 }
 BENCHMARK(BM_OutsideChangeCheck)->Unit(benchmark::kMicrosecond);
 

@@ -6,7 +6,7 @@
 #include "core/utf8_path.h"
 #include "platform/fatal_error.h"
 #include "store/name_match.h"
-#include "store/pair_stamp.h"
+#include "store/pair_on_disk.h"
 #include "store/stored_table.h"
 #include "store/table_format.h"
 #include "store/table_writer.h"
@@ -36,7 +36,7 @@ struct RecordFacility::OpenTable {
     std::string key;
     int cursor = 1;
     // The files as this program last saw them (see changed_outside).
-    PairStamp stamp;
+    PairOnDisk onDisk;
 
     bool onRecord() const { return cursor >= 1 && cursor <= table->recordCount(); }
 };
@@ -111,7 +111,7 @@ StoreResult RecordFacility::open(const std::string& fileName,
     entry->name = utf8FromPath(path.stem());
     entry->path = path;
     entry->key = key;
-    entry->stamp = stampOf(path);
+    entry->onDisk = pairOnDisk(path);
     if (lockWait_)
         entry->table->setLockWait(*lockWait_);
     current_ = entry.get();
@@ -335,17 +335,17 @@ StoreResult RecordFacility::set_password(const std::string& password,
 }
 
 StoreResult RecordFacility::changeOf(OpenTable& table, const std::function<StoreResult()>& change) {
-    if (stampOf(table.path) != table.stamp)
+    if (pairOnDisk(table.path) != table.onDisk)
         return StoreResult::failure(kChangedOutside);
     StoreResult r = change();
     if (r)
-        table.stamp = stampOf(table.path);
+        table.onDisk = pairOnDisk(table.path);
     return r;
 }
 
 bool RecordFacility::changed_outside() {
     OpenTable& t = current();
-    return stampOf(t.path) != t.stamp;
+    return pairOnDisk(t.path) != t.onDisk;
 }
 
 bool RecordFacility::last_failure_was_lock() {

@@ -172,7 +172,7 @@ class RecordFacility {
     OpenTable* findOpen(const std::string& aliasOrName) const;
     int requireField(OpenTable& table, const std::string& field);
     // Runs a change of `table` when its files are still the ones it knows, and takes their
-    // stamp again after a change that succeeded.
+    // state again after a change that succeeded.
     StoreResult changeOf(OpenTable& table, const std::function<StoreResult()>& change);
 
     std::filesystem::path programDir_;

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/file_system.h"
-#include "store/pair_stamp.h"
+#include "store/pair_on_disk.h"
 #include "store_fixture.h"
 
 namespace ledgerleaf::test {

@@ -1,4 +1,4 @@
-#include "store/pair_stamp.h"
+#include "store/pair_on_disk.h"
 
 #include <fstream>
 
@@ -17,14 +17,14 @@ std::optional<std::uint32_t> sqliteChangeCounter(const std::filesystem::path& fi
            (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
 }
 
-PairStamp stampOf(const std::filesystem::path& tableFile) {
+PairOnDisk pairOnDisk(const std::filesystem::path& tableFile) {
     const std::filesystem::path companion = companionPath(tableFile);
-    PairStamp stamp;
-    stamp.table = fileIdentity(tableFile);
-    stamp.companion = fileIdentity(companion);
-    stamp.tableCounter = sqliteChangeCounter(tableFile);
-    stamp.companionCounter = sqliteChangeCounter(companion);
-    return stamp;
+    PairOnDisk state;
+    state.table = fileIdentity(tableFile);
+    state.companion = fileIdentity(companion);
+    state.tableCounter = sqliteChangeCounter(tableFile);
+    state.companionCounter = sqliteChangeCounter(companion);
+    return state;
 }
 
 }  // namespace ledgerleaf
