@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/spreadsheet/spreadsheet.h"
@@ -29,6 +31,9 @@ struct AppServices {
     // This computer's name as backup folders carry it (see computerNameForFolder); the system's
     // in the program, a name of their own in tests (empty: folders of the earlier form).
     std::string computerName;
+    // The wall-clock time in seconds since 1970 UTC for the lock file beside the diary; the
+    // system's unless a test gives another.
+    std::function<std::int64_t()> wallSeconds;
 };
 
 }  // namespace ledgerleaf

@@ -7,10 +7,12 @@
 #include "app/book_animations.h"
 #include "app/cover_window.h"
 #include "app/damaged_diary_restore.h"
+#include "app/diary_lock.h"
 #include "app/old_diary_backup.h"
 #include "app/old_diary_upgrade.h"
 #include "desk/bookend_bar.h"
 #include "desk/desk_window.h"
+#include "desk/kept_text.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/fatal_guard.h"
@@ -74,6 +76,14 @@ void StartSequence::run() {
         if (!guard_) {
             services_.dialogs.message(guardProblem ? guardFailed(*guardProblem) : kSecondCopy,
                                       kAttention);
+            services_.exit.end(0);
+            return;
+        }
+        // The diary open on another computer of a synced folder: ask before opening it here.
+        diaryLock_ = std::make_unique<DiaryLock>(DiaryLockFile::pathIn(services_.programDir),
+                                                 thisComputerAndUser(), services_.dialogs,
+                                                 services_.wallSeconds);
+        if (!diaryLock_->askAndTake()) {
             services_.exit.end(0);
             return;
         }
@@ -166,6 +176,8 @@ void StartSequence::confirm_start_password() {
 }
 
 void StartSequence::open_desk() {
+    // Text the last run could not save goes back on its day before the desk shows it.
+    offerKeptTexts(services_.db, services_.dialogs, services_.programDir);
     cover_.hide();
     DeskServices deskServices{services_.db,   services_.dialogs,    services_.clock,
                               services_.exit, services_.programDir, encryptedAtStart_};

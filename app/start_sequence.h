@@ -11,6 +11,7 @@ class BookAnimations;
 class BookendBar;
 class CoverWindow;
 class DeskWindow;
+class DiaryLock;
 class InstanceGuard;
 
 // The program's start: single-instance guard, database check, creation of an empty diary,
@@ -44,6 +45,7 @@ class StartSequence : public QObject {
     AppServices services_;
     CoverWindow& cover_;
     std::unique_ptr<InstanceGuard> guard_;
+    std::unique_ptr<DiaryLock> diaryLock_;
     std::unique_ptr<DeskWindow> desk_;
     std::unique_ptr<BookendBar> bookend_;
     std::unique_ptr<BookAnimations> animations_;

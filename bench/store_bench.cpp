@@ -11,6 +11,7 @@
 #include "bench/synthetic_diary.h"
 #include "core/date_time.h"
 #include "store/memo_database.h"
+#include "store/pair_on_disk.h"
 #include "store/record_facility.h"
 
 namespace ledgerleaf::bench {
@@ -106,6 +107,15 @@ BENCHMARK(BM_Keystroke)
     ->ArgName("protected")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The check before every change of a table (files still the ones it opened: both files'
+// identity and change counter), which a keystroke pays twice (before and after its write).
+void BM_OutsideChangeCheck(benchmark::State& state) {
+    const fs::path table = source(false) / "ledgerleaf.edb";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pairOnDisk(table));
+}
+BENCHMARK(BM_OutsideChangeCheck)->Unit(benchmark::kMicrosecond);
 
 // The month list: the valid records of one month, sorted by date, from memory only.
 void BM_MonthScan(benchmark::State& state) {

@@ -52,6 +52,8 @@ struct DeskServices {
     bool checkDiary = false;
     // This computer's name as its backup folders carry it (empty: folders of the earlier form).
     std::string computerName;
+    // While another program holds the diary, how often a waiting save is tried again.
+    int saveRetryMilliseconds = 1000;
 };
 
 }  // namespace ledgerleaf

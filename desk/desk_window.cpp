@@ -173,6 +173,7 @@ void DeskWindow::connectBehaviours() {
     saveTimer_->setInterval(0);
     memoSaver_ = std::make_unique<MemoSaver>(*memo_, *picture_, services_, state_, *monthList_,
                                              [this] { saveTimer_->start(); });
+    memoSaver_->setReload([this] { reloadDiary(); });
     connect(saveTimer_, &QTimer::timeout, this, [this] {
         if (!editingEnded_)
             guarded([this] { memoSaver_->flush(); });

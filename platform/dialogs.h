@@ -23,6 +23,14 @@ class Dialogs {
                                   const std::string& title = kDefaultMessageTitle,
                                   MessageButtons buttons = MessageButtons::Ok) = 0;
 
+    // A message box with OK alone whose answer ends the program. The user may be typing when it
+    // comes up (a save that failed under the editor), so keys pressed during its first second
+    // do not answer it: Space or Return meant for the text must not close it unread.
+    virtual void endingMessage(const std::string& text,
+                               const std::string& title = kDefaultMessageTitle) {
+        message(text, title, MessageButtons::Ok);
+    }
+
     // The input box: a prompt, a title, one plain-text field (starting empty) and the buttons
     // "确认输入(&O)" and "取消(&C)". OK gives the typed text (possibly empty); Cancel or the
     // close box gives nothing.

@@ -6,6 +6,7 @@
 #include "core/utf8_path.h"
 #include "platform/fatal_error.h"
 #include "store/name_match.h"
+#include "store/pair_on_disk.h"
 #include "store/stored_table.h"
 #include "store/table_format.h"
 #include "store/table_writer.h"
@@ -34,6 +35,8 @@ struct RecordFacility::OpenTable {
     fs::path path;
     std::string key;
     int cursor = 1;
+    // The files as this program last saw them (see changed_outside).
+    PairOnDisk onDisk;
 
     bool onRecord() const { return cursor >= 1 && cursor <= table->recordCount(); }
 };
@@ -108,6 +111,9 @@ StoreResult RecordFacility::open(const std::string& fileName,
     entry->name = utf8FromPath(path.stem());
     entry->path = path;
     entry->key = key;
+    entry->onDisk = pairOnDisk(path);
+    if (lockWait_)
+        entry->table->setLockWait(*lockWait_);
     current_ = entry.get();
     open_.push_back(std::move(entry));
     return StoreResult::success();
@@ -240,7 +246,7 @@ StoreResult RecordFacility::add_blank_record() {
 
 StoreResult RecordFacility::add_record(const std::vector<FieldValue>& values) {
     OpenTable& t = current();
-    StoreResult r = t.table->append(values);
+    StoreResult r = changeOf(t, [&] { return t.table->append(values); });
     if (r)
         t.cursor = t.table->recordCount();
     return r;
@@ -265,7 +271,7 @@ StoreResult RecordFacility::write(const std::string& field, const FieldValue& va
     const int index = requireField(t, field);
     if (!t.onRecord())
         return StoreResult::failure("没有当前记录");
-    return t.table->write(t.cursor, index, value);
+    return changeOf(t, [&] { return t.table->write(t.cursor, index, value); });
 }
 
 StoreResult RecordFacility::write_fields(
@@ -277,7 +283,7 @@ StoreResult RecordFacility::write_fields(
         changes.push_back({requireField(t, field), value});
     if (!t.onRecord())
         return StoreResult::failure("没有当前记录");
-    return t.table->writeFields(t.cursor, changes);
+    return changeOf(t, [&] { return t.table->writeFields(t.cursor, changes); });
 }
 
 StoreResult RecordFacility::write_field_of(const std::string& field, const std::string& aliasOrName,
@@ -288,7 +294,7 @@ StoreResult RecordFacility::write_field_of(const std::string& field, const std::
     const int index = requireField(*t, field);
     if (!t->onRecord())
         return StoreResult::failure("没有当前记录");
-    return t->table->write(t->cursor, index, value);
+    return changeOf(*t, [&] { return t->table->write(t->cursor, index, value); });
 }
 
 bool RecordFacility::find(const std::function<bool()>& condition) {
@@ -305,7 +311,7 @@ bool RecordFacility::find(const std::function<bool()>& condition) {
 
 StoreResult RecordFacility::clear() {
     OpenTable& t = current();
-    StoreResult r = t.table->clear();
+    StoreResult r = changeOf(t, [&] { return t.table->clear(); });
     if (r)
         t.cursor = 1;
     return r;
@@ -324,7 +330,34 @@ StoreResult RecordFacility::sort_to_file(const std::string& newFileName, const s
 
 StoreResult RecordFacility::set_password(const std::string& password,
                                          const std::function<void(int done, int total)>& progress) {
-    return current().table->setPassword(password, newProtection_, progress, derivationWait_);
+    OpenTable& t = current();
+    return changeOf(t, [&] {
+        return t.table->setPassword(password, newProtection_, progress, derivationWait_);
+    });
+}
+
+StoreResult RecordFacility::changeOf(OpenTable& table, const std::function<StoreResult()>& change) {
+    if (pairOnDisk(table.path) != table.onDisk)
+        return StoreResult::failure(kChangedOutside);
+    StoreResult r = change();
+    if (r)
+        table.onDisk = pairOnDisk(table.path);
+    return r;
+}
+
+bool RecordFacility::changed_outside() {
+    OpenTable& t = current();
+    return pairOnDisk(t.path) != t.onDisk;
+}
+
+bool RecordFacility::last_failure_was_lock() {
+    return current().table->lastFailedOnLock();
+}
+
+void RecordFacility::set_lock_wait(std::chrono::milliseconds wait) {
+    lockWait_ = wait;
+    for (const auto& entry : open_)
+        entry->table->setLockWait(wait);
 }
 
 int RecordFacility::field_index(const std::string& field) {

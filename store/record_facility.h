@@ -85,6 +85,18 @@ class RecordFacility {
     void close_all();
     bool is_open(const std::string& aliasOrName) const;
 
+    // Whether the files of the current table are no longer the ones it opened or last wrote:
+    // replaced (renamed over, as a sync client does) or rewritten by another program. Every
+    // write, add, clear and password change checks this first and then fails with
+    // kChangedOutside, writing nothing over the other program's files.
+    bool changed_outside();
+    // Whether the last failed change of the current table failed on another program's lock
+    // that outlasted the wait.
+    bool last_failure_was_lock();
+    // How long each statement of every open table (and of those opened later) waits for
+    // another program's lock; SqliteConnection::kLockWait unless set.
+    void set_lock_wait(std::chrono::milliseconds wait);
+
     // The cursor of the current table. It stands on a record (1..count) or after the end
     // (count + 1); on an empty table it stands at 1, outside the records.
     int record_count();
@@ -165,12 +177,16 @@ class RecordFacility {
     OpenTable& current();
     OpenTable* findOpen(const std::string& aliasOrName) const;
     int requireField(OpenTable& table, const std::string& field);
+    // Runs a change of `table` when its files are still the ones it knows, and takes their
+    // state again after a change that succeeded.
+    StoreResult changeOf(OpenTable& table, const std::function<StoreResult()>& change);
 
     std::filesystem::path programDir_;
     KdfParams newProtection_;
     DerivationWait derivationWait_;
     std::vector<std::unique_ptr<OpenTable>> open_;
     OpenTable* current_ = nullptr;
+    std::optional<std::chrono::milliseconds> lockWait_;
 };
 
 // Sets the facility's derivation wait for the life of the object, then puts back the one before.

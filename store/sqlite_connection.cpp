@@ -143,7 +143,7 @@ int SqliteConnection::onBusy(void* self, int attempt) {
     const Clock::time_point now = Clock::now();
     if (attempt == 0)
         c.waitStart_ = now;
-    const Clock::time_point limit = c.deadline_ ? *c.deadline_ : c.waitStart_ + kLockWait;
+    const Clock::time_point limit = c.deadline_ ? *c.deadline_ : c.waitStart_ + c.lockWait_;
     if (c.closing_ || now >= limit)
         return 0;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(limit - now).count();
@@ -232,7 +232,7 @@ bool SqliteConnection::transaction(const std::function<bool()>& body) {
         std::optional<Clock::time_point>& deadline;
         ~DeadlineReset() { deadline.reset(); }
     } reset{deadline_};
-    deadline_ = Clock::now() + kLockWait;
+    deadline_ = Clock::now() + lockWait_;
     for (int attempt = 0;; ++attempt) {
         if (begin() && body() && commit())
             return true;

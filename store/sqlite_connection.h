@@ -73,6 +73,11 @@ class SqliteConnection {
     // another program left it in another mode.
     bool useTableJournal(const std::string& schema);
 
+    // Shortens (or restores) the wait for another program's lock, for this connection.
+    void setLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
+    // Whether the last failure was another program's lock that outlasted the wait.
+    bool lastFailedOnLock() const { return failedOnLock(); }
+
     sqlite3* handle() const { return db_; }
     const std::string& lastError() const { return lastError_; }
     // The extended result code of the last failure.
@@ -96,6 +101,7 @@ class SqliteConnection {
     bool closing_ = false;
     // Progress calls since the running statement started.
     long long statementSteps_ = 0;
+    std::chrono::milliseconds lockWait_ = kLockWait;
     std::vector<std::string> keptJournals_;
     bool readOnly_ = false;
 };

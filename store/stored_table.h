@@ -55,6 +55,9 @@ class StoredTable {
     ~StoredTable();
 
     const std::filesystem::path& path() const { return path_; }
+    // See SqliteConnection::setLockWait and lastFailedOnLock.
+    void setLockWait(std::chrono::milliseconds wait) { db_.setLockWait(wait); }
+    bool lastFailedOnLock() const { return db_.lastFailedOnLock(); }
     const std::vector<FieldDescriptor>& fields() const { return fields_; }
     // The 0-based index of a field (name compared with letter case ignored), or -1.
     int fieldIndex(std::string_view name) const;

@@ -2,6 +2,9 @@
 
 #include "platform/widgets/input_box.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
@@ -21,7 +24,60 @@ QString titleText(const std::string& title) {
     return QString::fromStdString(title.empty() ? std::string(kDefaultMessageTitle) : title);
 }
 
+// While it lives, keys and input-method text aimed at the box (or any of its buttons) are
+// dropped until `guard` has passed since the box was shown.
+class KeyGuard : public QObject {
+  public:
+    KeyGuard(QWidget& box, std::chrono::milliseconds guard) : box_(box), guard_(guard) {
+        qApp->installEventFilter(this);
+    }
+    ~KeyGuard() override { qApp->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched == &box_)
+            shown_.start();
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::InputMethod:
+                break;
+            default:
+                return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != &box_)
+            return false;
+        return !shown_.isValid() || shown_.elapsed() < guard_.count();
+    }
+
+  private:
+    QWidget& box_;
+    std::chrono::milliseconds guard_;
+    QElapsedTimer shown_;
+};
+
+void showEndingBox(QMessageBox& box, std::chrono::milliseconds guard) {
+    KeyGuard keys(box, guard);
+    box.exec();
+}
+
 }  // namespace
+
+void QtDialogs::endingMessage(const std::string& text, const std::string& title) {
+    QMessageBox box;
+    box.setIcon(QMessageBox::NoIcon);
+    box.setWindowTitle(titleText(title));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(boxText(text));
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    showEndingBox(box, keyGuard_);
+}
 
 MessageAnswer QtDialogs::message(const std::string& text, const std::string& title,
                                  MessageButtons buttons) {
@@ -64,7 +120,7 @@ void QtDialogs::errorReport(const std::string& platformText) {
     QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
-    box.exec();
+    showEndingBox(box, keyGuard_);
 }
 
 }  // namespace ledgerleaf

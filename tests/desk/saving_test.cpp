@@ -1,8 +1,9 @@
 // Saving keeps up with any typist: a burst of keys is saved by one commit once the event loop
-// runs, a day change in a burst keeps each text on its day, and another program's short lock
-// is waited out while a long one still ends the program with its message.
+// runs, a day change in a burst keeps each text on its day, and another program's lock is
+// waited out, a long one with the desk's waiting note.
 #include <gmock/gmock.h>
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -15,8 +16,6 @@ namespace {
 using test::settle;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-constexpr const char* kSaveFailed = "保存当前编辑信息失败，请检查数据库文件是否存在。";
 
 class SavingTest : public test::DeskTestBase {};
 
@@ -105,7 +104,8 @@ TEST_F(SavingTest, WaitingTextIsSavedBeforeTheDiaryIsSearchedPutAwayOrClosed) {
 struct LockCase {
     const char* name;
     std::chrono::milliseconds hold;
-    bool saved;
+    // Whether the first save gives up waiting and the desk shows its waiting note.
+    bool waitsInTheDesk;
 };
 
 void PrintTo(const LockCase& c, std::ostream* os) {
@@ -114,7 +114,7 @@ void PrintTo(const LockCase& c, std::ostream* os) {
 
 class LockTest : public test::DeskTestBase, public ::testing::WithParamInterface<LockCase> {};
 
-TEST_P(LockTest, AnotherProgramsReadLockIsWaitedOutUpToTheBound) {
+TEST_P(LockTest, AnotherProgramsReadLockIsWaitedOutWithoutLosingTheKey) {
     const LockCase& c = GetParam();
     openDesk();
     test::typeText(editor(), QStringLiteral("ab"));
@@ -122,31 +122,27 @@ TEST_P(LockTest, AnotherProgramsReadLockIsWaitedOutUpToTheBound) {
 
     test::ReaderHold reader(program.dir.file("ledgerleaf.edt"), c.hold);
     ASSERT_TRUE(reader.ok());
-    if (!c.saved)
-        program.dialogs.expectMessage();
     test::typeText(editor(), QStringLiteral("c"));
+    const QString label = child<QLabel>("备忘状态栏标签")->text();
+    EXPECT_EQ(label.contains(QStringLiteral("稍后自动保存")), c.waitsInTheDesk);
     reader.release();
 
-    EXPECT_EQ(program.exit.ended(), !c.saved);
-    if (c.saved) {
-        EXPECT_THAT(program.dialogs.shown(), IsEmpty());
-        EXPECT_EQ(program.memoOnDisk(day(2011, 4, 10)), "abc");
-        return;
-    }
-    ASSERT_EQ(program.dialogs.shown().size(), 1u);
-    EXPECT_EQ(program.dialogs.shown()[0].text, kSaveFailed);
-    EXPECT_EQ(program.dialogs.shown()[0].title, "信息：");
-    EXPECT_EQ(program.exit.code(), 0);
-    EXPECT_FALSE(program.facility.has_current());
-    EXPECT_EQ(program.memoOnDisk(day(2011, 4, 10)), "ab");
+    // Saved at the latest with the next try after the lock went.
+    QElapsedTimer timer;
+    timer.start();
+    while (program.memoOnDisk(day(2011, 4, 10)) != "abc" && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(program.memoOnDisk(day(2011, 4, 10)), "abc");
+    EXPECT_THAT(program.dialogs.shown(), IsEmpty());
+    EXPECT_FALSE(program.exit.ended());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Holds, LockTest,
-    ::testing::Values(LockCase{"OneSecond", std::chrono::milliseconds(1000), true},
-                      LockCase{"LongerThanTheBound",
+    ::testing::Values(LockCase{"OneSecond", std::chrono::milliseconds(1000), false},
+                      LockCase{"LongerThanOneWait",
                                SqliteConnection::kLockWait + std::chrono::milliseconds(1500),
-                               false}),
+                               true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

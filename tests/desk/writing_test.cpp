@@ -2,6 +2,7 @@
 // are chosen with the calendar, the wheel and the month list.
 #include <gmock/gmock.h>
 
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QPushButton>
 #include <QWheelEvent>
@@ -200,14 +201,27 @@ TEST_F(WritingTest, MonthListShowsTheMonthsValidDaysInOrderAndOpensAChosenDay) {
     EXPECT_EQ(monthList()->currentRow(), 2);
 }
 
+// The diary held by another program for a minute and more: the save waits that long, then
+// shows its message and ends. (What was typed meanwhile is kept beside the diary; the lock
+// tests follow it.)
+void waitOutAMinute(test::ProgramFixture& program) {
+    program.clock.setNow(program.clock.now() + 60.0 / 86400);
+    QElapsedTimer timer;
+    timer.start();
+    while (!program.exit.ended() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 TEST_F(WritingTest, FailedSaveShowsTheMessageClosesAndEndsKeepingWhatWasSaved) {
     openDesk();
     test::typeText(editor(), QStringLiteral("ab"));
     {
         test::LockedDiary lock(program.dir.path());
         ASSERT_TRUE(lock.ok());
-        program.dialogs.expectMessage();
         test::typeText(editor(), QStringLiteral("c"));
+        EXPECT_THAT(program.dialogs.shown(), ::testing::IsEmpty());
+        program.dialogs.expectMessage();
+        waitOutAMinute(program);
     }
     ASSERT_EQ(program.dialogs.shown().size(), 1u);
     EXPECT_EQ(program.dialogs.shown()[0].text, "保存当前编辑信息失败，请检查数据库文件是否存在。");
@@ -223,8 +237,10 @@ TEST_F(WritingTest, FailedAppendShowsItsMessageAndEnds) {
     {
         test::LockedDiary lock(program.dir.path());
         ASSERT_TRUE(lock.ok());
-        program.dialogs.expectMessage();
         test::typeText(editor(), QStringLiteral("x"));
+        EXPECT_THAT(program.dialogs.shown(), ::testing::IsEmpty());
+        program.dialogs.expectMessage();
+        waitOutAMinute(program);
     }
     ASSERT_EQ(program.dialogs.shown().size(), 1u);
     EXPECT_EQ(program.dialogs.shown()[0].text, "增加记录失败，请检查数据库文件是否存在。");

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -156,6 +157,42 @@ TEST(QtDialogs, ErrorReportHasTheErrorIconAndTitle) {
     EXPECT_EQ(seen.title, "错误");
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.text, "运行时出错!\n\n错误信息：指定字段不存在");
+}
+
+// A box that ends the program comes up while the user types: Return or Space in its first
+// moment must not answer it; a key after that moment does. An ordinary box takes the key at once.
+TEST(QtDialogs, BoxThatEndsTheProgramIgnoresKeysOfItsFirstMoment) {
+    for (const bool ending : {true, false}) {
+        SCOPED_TRACE(ending ? "ending" : "ordinary");
+        bool openAfterEarlyKeys = false;
+        bool closedByLateKey = false;
+        BoxDriver driver([&](QDialog* d) {
+            QPointer<QDialog> box(d);
+            QTest::keyClick(d, Qt::Key_Space);
+            QTest::keyClick(d, Qt::Key_Return);
+            openAfterEarlyKeys = box && box->isVisible();
+            if (!openAfterEarlyKeys)
+                return;
+            QTimer::singleShot(300, [&closedByLateKey, box] {
+                if (!box)
+                    return;
+                QTest::keyClick(box, Qt::Key_Return);
+                closedByLateKey = !box->isVisible();
+            });
+            QTimer::singleShot(3000, [box] {
+                if (box)
+                    box->reject();
+            });
+        });
+        QtDialogs dialogs(std::chrono::milliseconds(150));
+        if (ending)
+            dialogs.endingMessage("保存当前编辑信息失败，请检查数据库文件是否存在。", "信息：");
+        else
+            dialogs.message("已建立新数据库，欢迎您继续使用本软件！", "注意！");
+        ASSERT_TRUE(driver.ran());
+        EXPECT_EQ(openAfterEarlyKeys, ending);
+        EXPECT_EQ(closedByLateKey, ending);
+    }
 }
 
 TEST(QtDialogs, InputBox) {
