@@ -54,8 +54,13 @@ void BookAnimations::close_program() {
     // The desk goes first: an input method commits what it still holds when its window goes,
     // and that last edit is saved before the databases close, or not at all.
     desk_.hide();
-    if (!desk_.finishEditing())
+    if (!desk_.finishEditing()) {
+        // The last change was neither saved nor kept: unless the program is ending on its
+        // message, the desk comes back with the change still in it.
+        if (!exit_.ended())
+            desk_.show();
         return;
+    }
     db_.close_all();
     // Unlike putting the diary away, closing leaves the cover's password controls as they are.
     cover_.move(desk_.x() + kCoverOffset, desk_.y());

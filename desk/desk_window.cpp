@@ -149,12 +149,14 @@ bool DeskWindow::finishEditing() {
     bool saved = false;
     guarded([this, &saved] {
         commitComposition();
-        saved = memoSaver_->flush();
+        saved = memoSaver_->flush() || memoSaver_->waitingButKept();
     });
     // From here on the diary closes: a late edit (an input method's own commit when the window
-    // goes) is not written against a closed diary.
-    editingEnded_ = true;
-    saveTimer_->stop();
+    // goes) is not written against a closed diary. A close that cannot go on keeps the editing.
+    if (saved || services_.exit.ended()) {
+        editingEnded_ = true;
+        saveTimer_->stop();
+    }
     return saved;
 }
 

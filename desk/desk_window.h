@@ -54,8 +54,10 @@ class DeskWindow : public QWidget {
     // Whether a change of the memo editor is still waiting to be saved.
     bool savePending() const;
     // The last save before the diary closes: pinyin still being composed becomes text, every
-    // change waiting is written, and edits arriving after this are no longer saved. False when
-    // the save failed (its message has been shown and the program is ending).
+    // change waiting is written, and edits arriving after this are no longer saved. True also
+    // when another program still holds the diary but the waiting text is kept in the file the
+    // next start puts back. False when the save failed: its message has been shown and the
+    // program is ending, or the text could not be kept.
     [[nodiscard]] bool finishEditing();
     // The outline of the window: the book with the panel attached, the green strips cut away.
     const QRegion& shape() const { return shape_; }

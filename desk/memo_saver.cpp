@@ -73,6 +73,10 @@ bool MemoSaver::flush() {
     return false;
 }
 
+bool MemoSaver::waitingButKept() const {
+    return pending() && trouble_->keptInFile();
+}
+
 void MemoSaver::rememberBase(double day) {
     // The memo before the user's first change of the day, for a merge should the files be
     // replaced later. Only a sharper merge depends on it: a diary that another program holds

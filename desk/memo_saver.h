@@ -40,6 +40,9 @@ class MemoSaver {
     // been shown and the program is ending.
     bool flush();
     bool pending() const { return changedDay_.has_value(); }
+    // A change still waits for another program to let go of the diary, and its text is safe in
+    // the kept-text file, which the next start offers to put back.
+    bool waitingButKept() const;
     // Double-click on the day label: appends the selected day's date text to the memo.
     void appendDayLabel();
 

@@ -51,6 +51,8 @@ class SaveTrouble : public QObject {
     // A key typed while the save waits: the kept text follows the editor.
     void typedWhileWaiting(double day, const std::string& text);
     bool waiting() const { return waitingSince_.has_value(); }
+    // While waiting: whether the waiting text is in the kept-text file beside the diary.
+    bool keptInFile() const { return waiting() && kept_; }
 
     // The diary's files changed outside (see above). `base` is the day's memo as this program
     // last read or wrote it, when known. True when the text is back on its day; false while

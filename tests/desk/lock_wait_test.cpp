@@ -164,6 +164,27 @@ TEST_F(LockWaitTest, LockThatNeverGoesEndsAfterAMinuteAndTheNextStartPutsTheText
     EXPECT_FALSE(pathExists(keptFile()));
 }
 
+// Closing while another program holds the diary: the waiting text is in the kept-text file,
+// so the close goes on without a box, and later edits (an input method's commit at the hide)
+// are no longer written. Without the file the close could not go on.
+TEST_F(LockWaitTest, ClosingWhileALockWaitsGoesOnWithTheTextKept) {
+    test::typeText(editor(), QStringLiteral("ab"));
+    ReadLock reader(program.dir.file("ledgerleaf.edt"));
+    ASSERT_TRUE(reader.ok());
+    test::typeText(editor(), QStringLiteral("未存"));
+    ASSERT_EQ(saveStatus(), QString::fromUtf8(SaveTrouble::kWaitingNote));
+
+    EXPECT_TRUE(desk->finishEditing());
+    EXPECT_THAT(program.dialogs.shown(), IsEmpty());
+    EXPECT_FALSE(program.exit.ended());
+    EXPECT_THAT(readKeptTexts(keptFile()), ElementsAre(KeptText{day(2011, 4, 10), "ab未存"}));
+    reader.release();
+    test::typeText(editor(), QStringLiteral("后"));
+    test::settle();
+    EXPECT_EQ(program.memoOnDisk(day(2011, 4, 10)), "ab");
+    EXPECT_THAT(readKeptTexts(keptFile()), ElementsAre(KeptText{day(2011, 4, 10), "ab未存"}));
+}
+
 TEST_F(LockWaitTest, DiaryFilesGoneKeepTheTextAndEndWithTheReason) {
     test::typeText(editor(), QStringLiteral("ab"));
     std::error_code ec;
