@@ -7,6 +7,7 @@
 #include "app/book_animations.h"
 #include "app/cover_window.h"
 #include "app/damaged_diary_restore.h"
+#include "app/different_moments_prompt.h"
 #include "app/old_diary_backup.h"
 #include "app/old_diary_upgrade.h"
 #include "desk/bookend_bar.h"
@@ -87,6 +88,9 @@ void StartSequence::run() {
             services_.dialogs.message(kCreated, kAttention);
         }
         if (services_.exit.ended())
+            return;
+        // Files of two moments are not damage: they are told as such before anything else.
+        if (!settleFilesOfDifferentMoments(services_))
             return;
         offerRestoreOfDamagedDiary(services_);
         if (services_.facility.is_encrypted(kMemoDatabaseName)) {
