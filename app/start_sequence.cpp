@@ -10,6 +10,7 @@
 #include "app/different_moments_prompt.h"
 #include "app/old_diary_backup.h"
 #include "app/old_diary_upgrade.h"
+#include "app/upgraded_diary_protection.h"
 #include "desk/bookend_bar.h"
 #include "desk/desk_window.h"
 #include "platform/clock.h"
@@ -61,8 +62,13 @@ StartSequence::~StartSequence() = default;
 
 bool StartSequence::check_or_upgrade_database() {
     backupOldDiaryBeforeUpgrade(services_);
-    return checkOrUpgradeOldDiary(services_.facility, services_.db, services_.dialogs,
-                                  services_.exit, services_.programDir);
+    std::string oldPassword;
+    const bool ready = checkOrUpgradeOldDiary(services_.facility, services_.db, services_.dialogs,
+                                              services_.exit, services_.programDir, &oldPassword);
+    // A user who protected the old diary never keeps the new one in plain text unasked.
+    if (ready && !oldPassword.empty() && !services_.exit.ended())
+        offerProtectionOfUpgradedDiary(services_, &cover_, oldPassword);
+    return ready;
 }
 
 void StartSequence::run() {
