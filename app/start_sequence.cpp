@@ -13,6 +13,7 @@
 #include "app/upgraded_diary_protection.h"
 #include "desk/bookend_bar.h"
 #include "desk/desk_window.h"
+#include "desk/protection_memory.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/fatal_guard.h"
@@ -32,6 +33,10 @@ constexpr const char* kCreated = "已建立新数据库，欢迎您继续使用�
 constexpr const char* kWrongPassword = "密码错误，请重新输入或者退出程序";
 constexpr const char* kDamaged = "数据库文件已损坏，无法打开，程序将退出！";
 constexpr int kSplashMilliseconds = 1000;
+constexpr const char* kProtectionDropped =
+    "上次使用时日记设有密码，现在的日记文件却没有加密。\r\n"
+    "日记文件可能被别的程序或别人换成了没有密码的文件。请检查日记的内容；"
+    "需要时可以从“备份”文件夹中恢复，或双击锁形图标重新设置密码。";
 
 // What the start says when the guard cannot be made (no other copy runs) or the diary cannot
 // be created; the details come from the system.
@@ -105,6 +110,9 @@ void StartSequence::run() {
             waitingForPassword_ = true;
             return;
         }
+        // A diary that was protected must not turn unprotected without a word.
+        if (rememberedProtected(services_.programDir))
+            services_.dialogs.message(kProtectionDropped, kAttention);
         cover_.hide_password_entry();
         encryptedAtStart_ = false;
         services_.clock.processPendingEvents();
@@ -149,6 +157,8 @@ void StartSequence::confirm_start_password() {
 }
 
 void StartSequence::open_desk() {
+    // Only the warning above depends on it: a failure to note it is not worth a box.
+    (void)rememberProtection(services_.programDir, encryptedAtStart_);
     cover_.hide();
     DeskServices deskServices{services_.db,   services_.dialogs,    services_.clock,
                               services_.exit, services_.programDir, encryptedAtStart_};

@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include "app/cover_window.h"
 #include "app/start_sequence.h"
@@ -117,6 +119,74 @@ TEST_F(UpgradedProtectionStartTest, AnUnprotectedOldDiaryBringsNoQuestion) {
     start();
     EXPECT_THAT(program.dialogs.unexpected(), IsEmpty());
     EXPECT_EQ(program.dialogs.shown().size(), 2u);
+    ASSERT_NE(sequence->desk(), nullptr);
+}
+
+// The protection the diary had when last used is remembered beside it; a pair that comes
+// unprotected where a protected one was is told before the desk opens.
+class ProtectionMemoryStartTest : public UpgradedProtectionStartTest {};
+
+TEST_F(ProtectionMemoryStartTest, AProtectedDiaryThatOpensUnprotectedIsToldBeforeTheDesk) {
+    program.createAndOpen();
+    ASSERT_TRUE(program.db.add_day(40640, "第一天", {}));
+    ASSERT_TRUE(program.facility.set_password(kOldPassword));
+    program.facility.close_all();
+    // A start with the password: the desk opens and the protection is remembered.
+    start();
+    cover.passwordEdit()->setText(QString::fromStdString(kOldPassword));
+    sequence->confirm_start_password();
+    test::settle();
+    ASSERT_NE(sequence->desk(), nullptr);
+    EXPECT_THAT(program.dialogs.unexpected(), IsEmpty());
+    sequence.reset();
+    program.facility.close_all();
+
+    // Someone puts an unprotected pair in its place.
+    {
+        test::TempDir elsewhere;
+        RecordFacility facility(elsewhere.path(), KdfParams{1, 8u << 10});
+        MemoDatabase db(facility, elsewhere.path());
+        ASSERT_TRUE(db.db_create());
+        for (const char* file : {"ledgerleaf.edb", "ledgerleaf.edt"})
+            test::writeFileBytes(program.dir.file(file), test::readFileBytes(elsewhere.file(file)));
+    }
+    program.dialogs.clear();
+    program.dialogs.expectMessage();
+    name = guardName();
+    start();
+    EXPECT_THAT(program.dialogs.unexpected(), IsEmpty());
+    ASSERT_EQ(program.dialogs.shown().size(), 1u);
+    EXPECT_THAT(program.dialogs.shown()[0].text, HasSubstr("现在的日记文件却没有加密"));
+    ASSERT_NE(sequence->desk(), nullptr);
+    EXPECT_EQ(program.db.record_count(), 0);
+}
+
+TEST_F(ProtectionMemoryStartTest, RemovingThePasswordIsNotTakenForADroppedProtection) {
+    program.createAndOpen();
+    ASSERT_TRUE(program.facility.set_password(kOldPassword));
+    program.facility.close_all();
+    start();
+    cover.passwordEdit()->setText(QString::fromStdString(kOldPassword));
+    sequence->confirm_start_password();
+    test::settle();
+    ASSERT_NE(sequence->desk(), nullptr);
+    // The padlock's flow: old password, then an empty new one.
+    program.dialogs.expectInput(kOldPassword);
+    program.dialogs.expectInput("");
+    program.dialogs.expectMessage();
+    auto* padlock = sequence->desk()->findChild<QLabel*>(QStringLiteral("已锁图片框"));
+    ASSERT_NE(padlock, nullptr);
+    QTest::mouseDClick(padlock, Qt::LeftButton);
+    test::settle();
+    EXPECT_THAT(program.dialogs.unexpected(), IsEmpty());
+    EXPECT_FALSE(program.facility.is_encrypted("ledgerleaf"));
+    sequence.reset();
+    program.facility.close_all();
+
+    program.dialogs.clear();
+    name = guardName();
+    start();
+    EXPECT_THAT(program.dialogs.shown(), IsEmpty());
     ASSERT_NE(sequence->desk(), nullptr);
 }
 
