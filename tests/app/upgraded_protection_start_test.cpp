@@ -44,8 +44,9 @@ class UpgradedProtectionStartTest : public ::testing::Test {
         for (const auto& [day, memo] : {std::pair{40640.0, "第一天"}, {40641.0, "第二天"}}) {
             ASSERT_TRUE(maker.add_record({day, std::string(memo)}));
         }
-        if (!password.empty())
+        if (!password.empty()) {
             ASSERT_TRUE(maker.set_password(password));
+        }
         maker.close_all();
     }
     void start() {

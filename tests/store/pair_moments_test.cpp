@@ -45,8 +45,9 @@ Moments makeMoments(bool protectedDiary) {
         DiaryFixture f;
         EXPECT_TRUE(f.db.db_create());
         EXPECT_TRUE(f.db.db_open());
-        if (protectedDiary)
+        if (protectedDiary) {
             EXPECT_TRUE(f.facility.set_password(kPassword));
+        }
         EXPECT_TRUE(f.db.add_day(40000, "第一天", {}));
         EXPECT_TRUE(f.db.add_day(40001, m.memoOfDay2[0], {}));
         f.db.close_all();
@@ -71,8 +72,9 @@ Moments makeMoments(bool protectedDiary) {
         DiaryFixture f;
         EXPECT_TRUE(f.db.db_create());
         EXPECT_TRUE(f.db.db_open());
-        if (protectedDiary)
+        if (protectedDiary) {
             EXPECT_TRUE(f.facility.set_password(kPassword));
+        }
         EXPECT_TRUE(f.db.add_day(40000, "第一天", {}));
         EXPECT_TRUE(f.db.add_day(40001, m.memoOfDay2[0], {}));
         f.db.close_all();

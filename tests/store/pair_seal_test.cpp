@@ -38,8 +38,9 @@ std::string quoted(const fs::path& file) {
 void fill(DiaryFixture& f, bool protectedDiary) {
     ASSERT_TRUE(f.db.db_create());
     ASSERT_TRUE(f.db.db_open());
-    if (protectedDiary)
+    if (protectedDiary) {
         ASSERT_TRUE(f.facility.set_password(kPassword));
+    }
     ASSERT_TRUE(f.db.add_day(40000, "第一天", {}));
     ASSERT_TRUE(f.db.add_day(40001, "第二天", Bytes(500, 7), "jpg"));
     ASSERT_TRUE(f.db.add_day(40002, "第三天", {}));
