@@ -3,6 +3,7 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 
 #include "store/cipher_key.h"
@@ -133,6 +134,76 @@ bool keyCheckRequiresSeal(const CipherKey& key, const ProtectionMeta& meta) {
     const auto plain = key.open(meta.keyCheck, 0, table_format::kSealedKeyCheckField);
     const std::string check = table_format::kKeyCheckText;
     return plain && std::string(plain->begin(), plain->end()) == check;
+}
+
+}  // namespace ledgerleaf
+
+namespace ledgerleaf {
+
+SealCheck checkPairSeal(SqliteConnection& db, const CipherKey* key) {
+    const std::string edt = table_format::kCompanion;
+    TableMeta meta;
+    if (!readTableMeta(db, meta))
+        return SealCheck::Failed;
+    if (meta.version < table_format::kVersion)
+        return SealCheck::Sound;
+    std::optional<Bytes> tableGeneration;
+    std::optional<Bytes> companionGeneration;
+    std::optional<Bytes> seal;
+    if (!readMetaBlob(db, "main", pair_stamp::kGenerationKey, tableGeneration) ||
+        !readMetaBlob(db, edt.c_str(), pair_stamp::kGenerationKey, companionGeneration) ||
+        !readMetaBlob(db, edt.c_str(), pair_stamp::kSealKey, seal))
+        return SealCheck::Failed;
+    if (!tableGeneration || tableGeneration != companionGeneration || !seal)
+        return SealCheck::Damaged;
+
+    std::vector<FieldDescriptor> fields;
+    {
+        SqliteStatement st(db, "SELECT name, type, max_length FROM main.fields ORDER BY position");
+        while (st.step())
+            fields.push_back({st.columnText(0), static_cast<FieldType>(st.columnInt(1)),
+                              static_cast<int>(st.columnInt(2))});
+        if (st.failed())
+            return SealCheck::Failed;
+    }
+    RecordSet set(key);
+    int count = 0;
+    const auto digestOf = [](const SqliteStatement& st, int column, ValueDigest& out) {
+        const auto bytes = st.columnBlobView(column);
+        if (bytes.size() != out.size())
+            return false;
+        std::copy(bytes.begin(), bytes.end(), out.begin());
+        return true;
+    };
+    {
+        SqliteStatement st(db, "SELECT number, digest FROM main.records ORDER BY number");
+        while (st.step()) {
+            ValueDigest digest{};
+            if (!digestOf(st, 1, digest))
+                return SealCheck::Damaged;
+            set.toggleRow(st.columnInt(0), digest);
+            ++count;
+        }
+        if (st.failed())
+            return SealCheck::Failed;
+    }
+    {
+        SqliteStatement st(db, "SELECT number, field, digest FROM " + edt + ".digests");
+        while (st.step()) {
+            ValueDigest digest{};
+            if (!digestOf(st, 2, digest))
+                return SealCheck::Damaged;
+            set.toggleValue(st.columnInt(0), static_cast<int>(st.columnInt(1)), digest);
+        }
+        if (st.failed())
+            return SealCheck::Failed;
+    }
+    const ValueDigest expected =
+        pairSeal(key, meta.pairId, *tableGeneration, fields, count, set.sum());
+    return seal->size() == expected.size() &&
+                   std::equal(expected.begin(), expected.end(), seal->begin())
+               ? SealCheck::Sound
+               : SealCheck::Damaged;
 }
 
 }  // namespace ledgerleaf

@@ -85,3 +85,16 @@ ValueDigest pairSeal(const CipherKey* key, const Bytes& pairId, const Generation
 bool keyCheckRequiresSeal(const CipherKey& key, const ProtectionMeta& meta);
 
 }  // namespace ledgerleaf
+
+namespace ledgerleaf {
+
+enum class SealCheck { Sound, Damaged, Failed };
+
+// Inside a read transaction of `db` (the table file as "main", its companion attached): whether
+// the two files are of one moment and the stored seal is that of the field list and the record
+// and value fingerprints as they stand, under `key` (nothing for an unprotected pair). A pair
+// of a version without the seal is Sound. Failed when a statement fails (the connection says
+// why).
+SealCheck checkPairSeal(SqliteConnection& db, const CipherKey* key);
+
+}  // namespace ledgerleaf
