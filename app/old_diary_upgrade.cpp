@@ -38,11 +38,15 @@ class BoxQuestions : public V2UpgradeQuestions {
     }
     std::string oldPassword() override {
         // Cancel gives no password.
-        return dialogs_.input(kPasswordPrompt, kPasswordTitle).value_or(std::string());
+        given_ = dialogs_.input(kPasswordPrompt, kPasswordTitle).value_or(std::string());
+        return given_;
     }
+    // The password the old diary was opened with; empty when none was asked.
+    const std::string& given() const { return given_; }
 
   private:
     Dialogs& dialogs_;
+    std::string given_;
 };
 
 // The box that tells an outcome; none for the outcomes that need no word.
@@ -70,12 +74,17 @@ std::optional<std::string> outcomeText(const V2UpgradeResult& result) {
 }  // namespace
 
 bool checkOrUpgradeOldDiary(RecordFacility& facility, MemoDatabase& db, Dialogs& dialogs,
-                            ProgramExit& exit, const std::filesystem::path& programDir) {
+                            ProgramExit& exit, const std::filesystem::path& programDir,
+                            std::string* oldPassword) {
     BoxQuestions questions(dialogs);
     const V2UpgradeResult result =
         V2Upgrade(facility, db, programDir).check_or_upgrade_database(questions);
     if (const std::optional<std::string> text = outcomeText(result))
         dialogs.message(*text, kAttention);
+    const bool completed = result.outcome == V2UpgradeOutcome::Upgraded ||
+                           result.outcome == V2UpgradeOutcome::NotRenamed;
+    if (oldPassword && completed)
+        *oldPassword = questions.given();
     if (result.endsProgram()) {
         exit.end(0);
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace ledgerleaf {
 
@@ -14,9 +15,13 @@ class RecordFacility;
 // outcome but a failed copy is said in a box "注意！", and a failed conversion ends the program
 // with exit code 0 (its databases are closed by then).
 //
+// When the old diary was protected and the upgrade completed, `oldPassword` (when given) gets
+// its password, so that the new diary can be offered the same protection.
+//
 // True when the start may go on to open the memo database; false when there is none (no diary,
 // the offer declined) or the program is ending (check ProgramExit::ended()).
 bool checkOrUpgradeOldDiary(RecordFacility& facility, MemoDatabase& db, Dialogs& dialogs,
-                            ProgramExit& exit, const std::filesystem::path& programDir);
+                            ProgramExit& exit, const std::filesystem::path& programDir,
+                            std::string* oldPassword = nullptr);
 
 }  // namespace ledgerleaf

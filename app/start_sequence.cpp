@@ -8,11 +8,14 @@
 #include "app/cover_window.h"
 #include "app/damaged_diary_restore.h"
 #include "app/diary_lock.h"
+#include "app/different_moments_prompt.h"
 #include "app/old_diary_backup.h"
 #include "app/old_diary_upgrade.h"
+#include "app/upgraded_diary_protection.h"
 #include "desk/bookend_bar.h"
 #include "desk/desk_window.h"
 #include "desk/kept_text.h"
+#include "desk/protection_memory.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/fatal_guard.h"
@@ -35,6 +38,10 @@ constexpr const char* kWrongPassword = "密码错误，请重新输入或者退�
 constexpr const char* kDamaged = "数据库文件已损坏，无法打开，程序将退出！";
 constexpr const char* kCheckingPassword = "正在核对密码…";
 constexpr int kSplashMilliseconds = 1000;
+constexpr const char* kProtectionDropped =
+    "上次使用时日记设有密码，现在的日记文件却没有加密。\r\n"
+    "日记文件可能被别的程序或别人换成了没有密码的文件。请检查日记的内容；"
+    "需要时可以从“备份”文件夹中恢复，或双击锁形图标重新设置密码。";
 
 // What the start says when the guard cannot be made (no other copy runs) or the diary cannot
 // be created; the details come from the system.
@@ -65,8 +72,13 @@ StartSequence::~StartSequence() = default;
 
 bool StartSequence::check_or_upgrade_database() {
     backupOldDiaryBeforeUpgrade(services_);
-    return checkOrUpgradeOldDiary(services_.facility, services_.db, services_.dialogs,
-                                  services_.exit, services_.programDir);
+    std::string oldPassword;
+    const bool ready = checkOrUpgradeOldDiary(services_.facility, services_.db, services_.dialogs,
+                                              services_.exit, services_.programDir, &oldPassword);
+    // A user who protected the old diary never keeps the new one in plain text unasked.
+    if (ready && !oldPassword.empty() && !services_.exit.ended())
+        offerProtectionOfUpgradedDiary(services_, &cover_, oldPassword);
+    return ready;
 }
 
 void StartSequence::run() {
@@ -101,6 +113,9 @@ void StartSequence::run() {
         }
         if (services_.exit.ended())
             return;
+        // Files of two moments are not damage: they are told as such before anything else.
+        if (!settleFilesOfDifferentMoments(services_))
+            return;
         if (const auto password = offerRestoreOfDamagedDiary(services_)) {
             // A protected backup was put in place with the password just typed for it.
             encryptedAtStart_ = true;
@@ -115,6 +130,9 @@ void StartSequence::run() {
             waitingForPassword_ = true;
             return;
         }
+        // A diary that was protected must not turn unprotected without a word.
+        if (rememberedProtected(services_.programDir))
+            services_.dialogs.message(kProtectionDropped, kAttention);
         cover_.hide_password_entry();
         encryptedAtStart_ = false;
         services_.clock.processPendingEvents();
@@ -176,6 +194,8 @@ void StartSequence::confirm_start_password() {
 }
 
 void StartSequence::open_desk() {
+    // Only the warning above depends on it: a failure to note it is not worth a box.
+    (void)rememberProtection(services_.programDir, encryptedAtStart_);
     // Text the last run could not save goes back on its day before the desk shows it.
     offerKeptTexts(services_.db, services_.dialogs, services_.programDir);
     cover_.hide();

@@ -4,6 +4,7 @@
 
 #include "desk/desk_services.h"
 #include "desk/diary_backups.h"
+#include "desk/protection_memory.h"
 #include "desk/skin_band.h"
 #include "platform/dialogs.h"
 #include "platform/program_exit.h"
@@ -70,6 +71,7 @@ void PasswordFlows::encrypt_database() {
         dialogs.message("密码为空，因此数据库不会被加密！", kAttention);
         return;
     }
+    (void)rememberProtection(services_.programDir, true);  // only a later warning depends on it
     dialogs.message("数据库加密成功", "加密完成");
     skin_.showProtection(true);
     resealBackups(std::string(), *typed);
@@ -123,6 +125,7 @@ void PasswordFlows::change_password() {
         skin_.showProtection(true);
         return;
     }
+    (void)rememberProtection(services_.programDir, !fresh->empty());
     if (fresh->empty()) {
         dialogs.message("新密码为空，将取消数据库加密！", kAttention);
         skin_.showProtection(false);

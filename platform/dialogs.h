@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ledgerleaf {
 
@@ -30,6 +31,12 @@ class Dialogs {
                                const std::string& title = kDefaultMessageTitle) {
         message(text, title, MessageButtons::Ok);
     }
+
+    // A message box with its own buttons (at least one), left to right in the given order; the
+    // first is the default (Return), and the close box answers the last. Gives the index of the
+    // button chosen.
+    virtual std::size_t choose(const std::string& text, const std::string& title,
+                               const std::vector<std::string>& buttons) = 0;
 
     // The input box: a prompt, a title, one plain-text field (starting empty) and the buttons
     // "确认输入(&O)" and "取消(&C)". OK gives the typed text (possibly empty); Cancel or the

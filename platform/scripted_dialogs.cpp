@@ -14,6 +14,8 @@ const char* kindName(ShownBox::Kind kind) {
             return "input";
         case ShownBox::Kind::Error:
             return "error report";
+        case ShownBox::Kind::Choice:
+            return "choice";
     }
     return "?";
 }
@@ -28,6 +30,8 @@ bool fits(MessageAnswer answer, MessageButtons buttons) {
 
 std::ostream& operator<<(std::ostream& out, const ShownBox& box) {
     out << kindName(box.kind) << " box \"" << box.text << "\" titled \"" << box.title << "\"";
+    for (const std::string& choice : box.choices)
+        out << " [" << choice << "]";
     if (box.kind == ShownBox::Kind::Message) {
         out << (box.buttons == MessageButtons::YesNo ? " (Yes/No)" : " (OK)");
     }
@@ -46,6 +50,26 @@ void ScriptedDialogs::expectInput(std::string text) {
 
 void ScriptedDialogs::expectInputCancel() {
     answers_.push_back(Answer{ShownBox::Kind::Input, MessageAnswer::Ok, std::nullopt});
+}
+
+void ScriptedDialogs::expectChoice(std::size_t index) {
+    Answer answer{ShownBox::Kind::Choice, MessageAnswer::Ok, std::nullopt};
+    answer.choice = index;
+    answers_.push_back(std::move(answer));
+}
+
+std::size_t ScriptedDialogs::choose(const std::string& text, const std::string& title,
+                                    const std::vector<std::string>& buttons) {
+    std::optional<Answer> answer = take(ShownBox::Kind::Choice, MessageButtons::Ok);
+    if (answer && answer->choice >= buttons.size()) {
+        answers_.push_front(std::move(*answer));  // meant for another box
+        answer.reset();
+    }
+    record(ShownBox::Kind::Choice, text, title, MessageButtons::Ok, answer.has_value());
+    shown_.back().choices = buttons;
+    if (answer)
+        return answer->choice;
+    return buttons.empty() ? 0 : buttons.size() - 1;  // as the close box
 }
 
 void ScriptedDialogs::expectErrorReport() {

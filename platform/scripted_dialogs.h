@@ -12,12 +12,13 @@ namespace ledgerleaf {
 
 // One box as the program showed it to a ScriptedDialogs.
 struct ShownBox {
-    enum class Kind { Message, Input, Error };
+    enum class Kind { Message, Input, Error, Choice };
     Kind kind = Kind::Message;
     std::string text;  // message text, input prompt, or the error report's platform text
     std::string title;
     MessageButtons buttons = MessageButtons::Ok;  // message boxes only
     bool expected = true;                         // false when no queued answer was meant for it
+    std::vector<std::string> choices;             // the buttons of a choice box
 
     bool operator==(const ShownBox&) const = default;
 };
@@ -45,9 +46,14 @@ class ScriptedDialogs : public Dialogs {
     void expectInputCancel();
     // Queues the next error report.
     void expectErrorReport();
+    // Queues choosing the button at `index` in the next choice box.
+    void expectChoice(std::size_t index);
 
     MessageAnswer message(const std::string& text, const std::string& title = kDefaultMessageTitle,
                           MessageButtons buttons = MessageButtons::Ok) override;
+    // Unexpected, it answers as the close box does (the last button).
+    std::size_t choose(const std::string& text, const std::string& title,
+                       const std::vector<std::string>& buttons) override;
     std::optional<std::string> input(const std::string& prompt, const std::string& title) override;
     void errorReport(const std::string& platformText) override;
 
@@ -67,6 +73,7 @@ class ScriptedDialogs : public Dialogs {
         ShownBox::Kind kind;
         MessageAnswer message = MessageAnswer::Ok;
         std::optional<std::string> input;
+        std::size_t choice = 0;
     };
     // The queued answer for a box of `kind`, taken off the queue; nothing when it does not fit.
     std::optional<Answer> take(ShownBox::Kind kind, MessageButtons buttons);

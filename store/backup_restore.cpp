@@ -24,8 +24,10 @@ PairCondition inspectPair(const fs::path& tableFile) {
     const StoreResult r = StoredTable::open(tableFile, std::nullopt, table);
     if (r || r.error == open_error::kWrongPassword)
         return PairCondition::Readable;
-    for (const char* damage : {open_error::kDamaged, open_error::kNotADatabase,
-                               open_error::kPairMismatch, open_error::kMissingCompanion})
+    if (r.error == open_error::kDifferentMoments || r.error == open_error::kPairMismatch)
+        return PairCondition::Unmatched;
+    for (const char* damage :
+         {open_error::kDamaged, open_error::kNotADatabase, open_error::kMissingCompanion})
         if (r.error == damage)
             return PairCondition::Damaged;
     return PairCondition::Other;

@@ -15,6 +15,9 @@ enum class PairCondition {
     Damaged,   // not a readable pair: damaged, foreign bytes, missing or mismatched companion
     Missing,   // no table file at all
     Other,     // cannot be judged now (locked, no access, newer format): leave it alone
+    // Both files are sound but do not belong together: they are of different moments (or of
+    // two diaries), as while a sync has brought only one of them. Neither is damaged.
+    Unmatched,
 };
 
 // Looks at a closed pair without a password: a protected pair is checked as far as it can be

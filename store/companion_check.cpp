@@ -11,6 +11,7 @@
 
 #include "store/cipher_key.h"
 #include "store/pair_schema.h"
+#include "store/pair_stamp.h"
 #include "store/sqlite_connection.h"
 #include "store/sqlite_statement.h"
 #include "store/table_format.h"
@@ -118,7 +119,18 @@ CompanionCheckResult checkCompanionValues(const std::filesystem::path& tableFile
         }
         int inBatch = 0;
         bool damaged = false;
-        {
+        // First the record set and the field list as a whole: a deleted record or value, or
+        // changed fields, leave nothing behind for the value checks below to find.
+        if (lastNumber == 0 && lastField == 0) {
+            const SealCheck seal = checkPairSeal(db, key);
+            if (seal == SealCheck::Failed) {
+                const CompanionCheckResult r = fail(db);
+                db.exec("ROLLBACK");
+                return r;
+            }
+            damaged = seal == SealCheck::Damaged;
+        }
+        if (!damaged) {
             SqliteStatement st(
                 db,
                 "SELECT v.number, v.field, v.data, d.digest FROM edt.vals v"

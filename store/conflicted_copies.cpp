@@ -7,6 +7,7 @@
 
 #include "core/utf8_path.h"
 #include "store/name_match.h"
+#include "store/pair_stamp.h"
 #include "store/sqlite_connection.h"
 #include "store/table_format.h"
 
@@ -87,7 +88,17 @@ bool pairFilesBelongTogether(const fs::path& tableFile, const fs::path& companio
     TableMeta meta;
     if (!readTableMeta(db, meta))
         return false;
-    return static_cast<bool>(checkCompanionMeta(db, meta.pairId, meta.version));
+    if (!checkCompanionMeta(db, meta.pairId, meta.version))
+        return false;
+    if (meta.version < table_format::kVersion)
+        return true;  // written before the files carried a generation
+    std::optional<Bytes> tableGeneration;
+    std::optional<Bytes> companionGeneration;
+    if (!readMetaBlob(db, "main", pair_stamp::kGenerationKey, tableGeneration) ||
+        !readMetaBlob(db, table_format::kCompanion, pair_stamp::kGenerationKey,
+                      companionGeneration))
+        return false;
+    return tableGeneration && companionGeneration && *tableGeneration == *companionGeneration;
 }
 
 std::vector<ConflictedCopy> findConflictedCopies(const fs::path& tableFile) {

@@ -36,9 +36,8 @@ struct ConflictedCopy {
 std::vector<ConflictedCopy> findConflictedCopies(const std::filesystem::path& tableFile);
 
 // Whether a table file and a companion file belong together as one pair: both of this
-// program's format, the companion naming the table's pair identity and version. (A generation
-// stamp that both files carry would also tell apart two states of the same pair; this is the
-// one place to ask it.)
+// program's format, the companion naming the table's pair identity and version, and (for a
+// pair that carries them) both files of the same generation, that is committed together.
 bool pairFilesBelongTogether(const std::filesystem::path& tableFile,
                              const std::filesystem::path& companionFile);
 

@@ -144,13 +144,17 @@ StoreResult StoredTable::load(const std::optional<std::string>& password,
         return r;
     if (auto r = checkCompanionMeta(db, meta.pairId, meta.version); !r)
         return r;
+    if (auto r = readGenerations(meta); !r)
+        return r;
     // A pair of the first version lacks the record fingerprints; it is checked the way it was
     // written and converted below, all in one transaction that also holds the files still
     // while they are read.
-    const bool firstVersion = meta.version < table_format::kVersion;
+    const bool firstVersion = meta.version < table_format::kFingerprintVersion;
     // Protection, before anything else is read: a wrong password says so even on a damaged
     // pair, and damage found after the key check is never taken for a wrong password.
     if (auto r = unlock(meta, password, wait); !r)
+        return r;
+    if (auto r = checkKeyCheckKind(meta); !r)
         return r;
     if (!quickCheck(db, "PRAGMA main.quick_check") ||
         !quickCheck(db, "PRAGMA " + edt + ".quick_check(digests)"))
@@ -171,6 +175,8 @@ StoreResult StoredTable::load(const std::optional<std::string>& password,
     if (firstVersion)
         if (auto r = convertFirstVersion(); !r)
             return r;
+    if (auto r = checkStamp(meta); !r)
+        return r;
 
     // Our files are always in rollback-journal mode; this only writes if someone changed it.
     if (!db.useTableJournal("main") || !db.useTableJournal(edt))
@@ -251,10 +257,11 @@ StoreResult StoredTable::loadRecords(const ValueCodec& codec, bool firstVersion)
             }
             cells_.push_back(std::move(c));
         }
-        if (firstVersion)
-            continue;  // no fingerprint yet: the conversion below adds it
-        const auto stored = st.columnBlobView(1);
         const ValueDigest expected = codec.rowDigest(fields_, fixedRow(count_), number);
+        rowDigests_.push_back(expected);
+        if (firstVersion)
+            continue;  // no fingerprint yet: the conversion below adds this one
+        const auto stored = st.columnBlobView(1);
         if (stored.size() != expected.size() ||
             !std::equal(expected.begin(), expected.end(), stored.begin()))
             return damaged();
@@ -451,25 +458,43 @@ StoreResult StoredTable::writeFields(int number, const std::vector<FieldChange>&
             fixedChanged = true;
         }
     std::vector<std::optional<ValueDigest>> digests(pending.size());
+    // A change of the record's row writes the table file: the pair moves to a new generation.
+    const ValueDigest oldRow = rowDigests_[static_cast<std::size_t>(number - 1)];
+    const ValueDigest newRow = fixedChanged ? codec.rowDigest(fields_, row, number) : oldRow;
+    const Generation generation = fixedChanged ? nextGeneration(generation_) : generation_;
+    RecordSet set(key_.get());
     const bool stored = db_.transaction([&] {
-        if (fixedChanged && !storeFixedValues(db_, fields_, codec, number, row))
-            return false;
+        set.setSum(recordSet_);
+        if (fixedChanged) {
+            if (!storeFixedValues(db_, fields_, codec, number, row))
+                return false;
+            set.toggleRow(number, oldRow);
+            set.toggleRow(number, newRow);
+        }
         for (std::size_t i = 0; i < pending.size(); ++i) {
             const FieldChange& change = *pending[i];
             const FieldType type = fields_[change.field].type;
             digests[i].reset();
-            if (storedInCompanion(type) &&
-                !storeCompanionValue(db_, codec, number, change.field + 1, type, change.value,
+            if (!storedInCompanion(type))
+                continue;
+            if (!storeCompanionValue(db_, codec, number, change.field + 1, type, change.value,
                                      digests[i]))
                 return false;
+            if (const auto& old = cell(number, change.field).digest)
+                set.toggleValue(number, change.field + 1, *old);
+            if (digests[i])
+                set.toggleValue(number, change.field + 1, *digests[i]);
         }
-        return true;
+        return storeStamp(key_.get(), generation, count_, set.sum());
     });
     if (!stored) {
         forgetRecent();
         return failedChange("写入数据库失败");
     }
     // Memory follows only once every value is on disk.
+    rowDigests_[static_cast<std::size_t>(number - 1)] = newRow;
+    generation_ = generation;
+    recordSet_ = set.sum();
     for (std::size_t i = 0; i < pending.size(); ++i) {
         const FieldChange& change = *pending[i];
         Cell& target = cell(number, change.field);
@@ -494,10 +519,24 @@ StoreResult StoredTable::append(const std::vector<FieldValue>& values) {
     }
     const int number = count_ + 1;
     std::vector<std::optional<ValueDigest>> digests;
+    const ValueCodec codec(key_.get());
+    const ValueDigest row = codec.rowDigest(fields_, values, number);
+    const Generation generation = nextGeneration(generation_);
+    RecordSet set(key_.get());
     if (!db_.transaction([&] {
-            return insertRecord(db_, fields_, ValueCodec(key_.get()), number, values, digests);
+            if (!insertRecord(db_, fields_, codec, number, values, digests))
+                return false;
+            set.setSum(recordSet_);
+            set.toggleRow(number, row);
+            for (std::size_t i = 0; i < digests.size(); ++i)
+                if (digests[i])
+                    set.toggleValue(number, static_cast<int>(i + 1), *digests[i]);
+            return storeStamp(key_.get(), generation, number, set.sum());
         }))
         return failedChange("添加记录失败");
+    rowDigests_.push_back(row);
+    generation_ = generation;
+    recordSet_ = set.sum();
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         Cell c;
         if (storedInCompanion(fields_[i].type))
@@ -544,12 +583,17 @@ void StoredTable::vacuum() {
 }
 
 StoreResult StoredTable::clear() {
+    const Generation generation = nextGeneration(generation_);
     if (!db_.transaction([&] {
             return db_.exec(
-                "DELETE FROM main.records; DELETE FROM edt.vals; DELETE FROM edt.digests");
+                       "DELETE FROM main.records; DELETE FROM edt.vals; DELETE FROM edt.digests") &&
+                   storeStamp(key_.get(), generation, 0, ValueDigest{});
         }))
         return failedChange("清空数据库失败");
     cells_.clear();
+    rowDigests_.clear();
+    generation_ = generation;
+    recordSet_ = ValueDigest{};
     count_ = 0;
     forgetRecent();
     vacuum();
@@ -573,15 +617,23 @@ StoreResult StoredTable::setPassword(const std::string& password, const KdfParam
     const ValueCodec oldCodec(key_.get());
     const ValueCodec newCodec(newKey.get());
     std::vector<std::optional<ValueDigest>> digests;
+    std::vector<ValueDigest> rows;
     std::optional<std::string> unreadable;
+    const Generation generation = nextGeneration(generation_);
+    RecordSet set(newKey.get());
     const auto resealAll = [&] {
         unreadable.reset();
         digests.assign(cells_.size(), std::nullopt);
+        rows.clear();
+        set.clear();
         for (int number = 1; number <= count_; ++number) {
             if (progress)
                 progress(number - 1, count_);
-            if (!storeFixedValues(db_, fields_, newCodec, number, fixedRow(number)))
+            const std::vector<FieldValue> row = fixedRow(number);
+            if (!storeFixedValues(db_, fields_, newCodec, number, row))
                 return false;
+            rows.push_back(newCodec.rowDigest(fields_, row, number));
+            set.toggleRow(number, rows.back());
             for (std::size_t i = 0; i < fields_.size(); ++i) {
                 const int field = static_cast<int>(i);
                 const FieldType type = fields_[i].type;
@@ -597,9 +649,12 @@ StoreResult StoredTable::setPassword(const std::string& password, const KdfParam
                 auto& digest = digests[static_cast<std::size_t>(number - 1) * fields_.size() + i];
                 if (!storeCompanionValue(db_, newCodec, number, field + 1, type, plain, digest))
                     return false;
+                if (digest)
+                    set.toggleValue(number, field + 1, *digest);
             }
         }
-        return writeProtectionMeta(db_, newProtection);
+        return writeProtectionMeta(db_, newProtection) &&
+               storeStamp(newKey.get(), generation, count_, set.sum());
     };
     if (!db_.transaction(resealAll)) {
         if (unreadable)
@@ -608,6 +663,9 @@ StoreResult StoredTable::setPassword(const std::string& password, const KdfParam
     }
     key_ = std::move(newKey);
     protection_ = std::move(newProtection);
+    rowDigests_ = std::move(rows);
+    generation_ = generation;
+    recordSet_ = set.sum();
     forgetRecent();
     for (std::size_t i = 0; i < cells_.size(); ++i)
         if (storedInCompanion(fields_[i % fields_.size()].type))

@@ -14,6 +14,7 @@
 #include "store/kdf_params.h"
 #include "store/key_derivation.h"
 #include "store/pair_copy.h"
+#include "store/pair_stamp.h"
 #include "store/sqlite_connection.h"
 #include "store/store_result.h"
 #include "store/table_format.h"
@@ -143,6 +144,34 @@ class StoredTable {
     // value fingerprints and the new version in both files, and commits. A value that fails
     // its check gives open_error::kDamaged; any failure leaves both files as they were.
     StoreResult convertFirstVersion();
+    // The last step of load(): reads the pair's generations and seal and checks them against
+    // what was loaded, or, for a pair of a version without them, adds them (and the key check
+    // of this version) in one transaction. See pair_stamp.h.
+    StoreResult checkStamp(const TableMeta& meta);
+    StoreResult addStamp();
+    // Right after the key check: a pair whose key check was written with the seal must be of
+    // the version that has it (anything else is an older pair's look put on by hand).
+    StoreResult checkKeyCheckKind(const TableMeta& meta) const;
+    // Inside the transaction of a conversion: this version's key check, version, generation and
+    // seal for the loaded table; adoptNewStamp() takes them into memory after the commit.
+    bool writeNewStamp();
+    void adoptNewStamp();
+    struct NewStamp {
+        Generation generation;
+        ValueDigest set{};
+        std::optional<ProtectionMeta> protection;
+    };
+    std::optional<NewStamp> newStamp_;
+    // The generations of both files (before the key is asked for: files of different moments are
+    // told as such, not as a wrong password or damage).
+    StoreResult readGenerations(const TableMeta& meta);
+    // The record set of the loaded table under `key`, from the fingerprints in memory.
+    ValueDigest recordSetFromMemory(const CipherKey* key) const;
+    // Inside a change's transaction: the new seal (and, when `generation` differs from the
+    // current one, the new generation in both files) for a table of `count` records whose
+    // record set is `set`.
+    bool storeStamp(const CipherKey* key, const Generation& generation, int count,
+                    const ValueDigest& set);
     const Cell& cell(int number, int field) const {
         return cells_[static_cast<std::size_t>(number - 1) * fields_.size() + field];
     }
@@ -169,6 +198,13 @@ class StoredTable {
     int count_ = 0;
     std::unique_ptr<CipherKey> key_;
     std::optional<ProtectionMeta> protection_;
+    // The pair's identity and moment, the row fingerprint of every record, and the record set
+    // the seal covers, as last committed.
+    Bytes pairId_;
+    Generation generation_;
+    std::optional<Bytes> storedSeal_;  // from load() until the stamp is checked
+    std::vector<ValueDigest> rowDigests_;
+    ValueDigest recordSet_{};
 
     // For each companion field, the value last read or written, so that the editor writing
     // back the memo and the picture it was shown (on every keystroke) is recognised by a

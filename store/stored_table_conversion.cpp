@@ -164,10 +164,12 @@ StoreResult StoredTable::convertFirstVersion() {
         if (!changedOne())
             return isDamaged();
     }
-    if (!db.commit())
-        return failed();
+    // The stamp is made from the renewed fingerprints; a failure below discards the table.
     for (const NewDigest& d : renewed)
         cell(static_cast<int>(d.number), d.position - 1).digest = d.digest;
+    if (!writeNewStamp() || !db.commit())
+        return failed();
+    adoptNewStamp();
     return StoreResult::success();
 }
 

@@ -142,15 +142,19 @@ ProtectionMeta makeProtectionMeta(const CipherKey& key, Bytes salt, const KdfPar
     meta.salt = std::move(salt);
     meta.params = params;
     const std::string check = table_format::kKeyCheckText;
-    meta.keyCheck =
-        key.seal(reinterpret_cast<const std::uint8_t*>(check.data()), check.size(), 0, 0);
+    meta.keyCheck = key.seal(reinterpret_cast<const std::uint8_t*>(check.data()), check.size(), 0,
+                             table_format::kSealedKeyCheckField);
     return meta;
 }
 
 bool keyMatches(const CipherKey& key, const ProtectionMeta& meta) {
-    const auto plain = key.open(meta.keyCheck, 0, 0);
     const std::string check = table_format::kKeyCheckText;
-    return plain && std::string(plain->begin(), plain->end()) == check;
+    for (const int field : {table_format::kSealedKeyCheckField, 0}) {
+        const auto plain = key.open(meta.keyCheck, 0, field);
+        if (plain && std::string(plain->begin(), plain->end()) == check)
+            return true;
+    }
+    return false;
 }
 
 bool writeProtectionMeta(SqliteConnection& db, const std::optional<ProtectionMeta>& meta) {

@@ -87,6 +87,8 @@ StoreResult TableWriter::begin(const std::optional<ProtectionMeta>& protection,
         !writeFields())
         return fail("无法建立数据库文件");
     codec_.emplace(protection ? key : nullptr);
+    set_.emplace(codec_->key());
+    count_ = 0;
     return StoreResult::success();
 }
 
@@ -112,6 +114,7 @@ bool TableWriter::createSchema() {
 
 bool TableWriter::writeIdentity() {
     const Bytes pairId = CipherKey::randomBytes(16);
+    pairId_ = pairId;
     for (const std::string target : {"main", "edt"}) {
         SqliteStatement meta(db_, "INSERT INTO " + target + ".meta(key, value) VALUES (?1, ?2)");
         meta.bindText(1, "format");
@@ -150,11 +153,27 @@ bool TableWriter::append(std::int64_t number, const std::vector<FieldValue>& val
     if (!codec_)
         return false;
     std::vector<std::optional<ValueDigest>> digests;
-    return insertRecord(db_, fields_, *codec_, number, values, digests);
+    if (!insertRecord(db_, fields_, *codec_, number, values, digests))
+        return false;
+    set_->toggleRow(number, codec_->rowDigest(fields_, values, number));
+    for (std::size_t i = 0; i < digests.size(); ++i)
+        if (digests[i])
+            set_->toggleValue(number, static_cast<int>(i + 1), *digests[i]);
+    count_ = static_cast<int>(number);
+    return true;
+}
+
+bool TableWriter::writeStamp() {
+    const Generation generation = nextGeneration({});
+    const ValueDigest seal =
+        pairSeal(codec_->key(), pairId_, generation, fields_, count_, set_->sum());
+    return writeGeneration(db_, generation) &&
+           writeMetaBlob(db_, table_format::kCompanion, pair_stamp::kSealKey,
+                         Bytes(seal.begin(), seal.end()));
 }
 
 StoreResult TableWriter::finish() {
-    if (!codec_ || !db_.commit()) {
+    if (!codec_ || !writeStamp() || !db_.commit()) {
         const std::string detail = db_.lastError();
         abandon();
         return StoreResult::failure("写入数据库文件失败：" + detail);

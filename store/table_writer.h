@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/field_descriptor.h"
+#include "store/pair_stamp.h"
 #include "store/sqlite_connection.h"
 #include "store/store_result.h"
 #include "store/table_format.h"
@@ -27,7 +28,8 @@ class TableWriter {
 
     // Starts the new pair; with protection, `key` must be the key the meta describes.
     StoreResult begin(const std::optional<ProtectionMeta>& protection, const CipherKey* key);
-    // Adds record `number` (1, 2, ... in order) with one value per field, types already checked.
+    // Adds record `number` (1, 2, ... in order; the record count is the last number) with one value
+    // per field, types already checked.
     bool append(std::int64_t number, const std::vector<FieldValue>& values);
     // Commits and moves the pair into place.
     StoreResult finish();
@@ -42,6 +44,7 @@ class TableWriter {
     bool createSchema();
     bool writeIdentity();  // format tag, version and the pair's id into both meta tables
     bool writeFields();
+    bool writeStamp();  // the pair's first generation and its seal, before the commit
 
     std::filesystem::path tableFile_;
     std::filesystem::path tempTable_;
@@ -49,6 +52,10 @@ class TableWriter {
     std::vector<FieldDescriptor> fields_;
     SqliteConnection db_;
     std::optional<ValueCodec> codec_;
+    // For the pair's seal, written when it is finished.
+    Bytes pairId_;
+    std::optional<RecordSet> set_;
+    int count_ = 0;
     bool finished_ = false;
 };
 

@@ -102,6 +102,28 @@ MessageAnswer QtDialogs::message(const std::string& text, const std::string& tit
     return box.clickedButton() == yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
+std::size_t QtDialogs::choose(const std::string& text, const std::string& title,
+                              const std::vector<std::string>& buttons) {
+    QMessageBox box;
+    box.setIcon(QMessageBox::NoIcon);
+    box.setWindowTitle(titleText(title));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(boxText(text));
+    box.setWindowModality(Qt::ApplicationModal);
+    std::vector<QPushButton*> added;
+    for (const std::string& label : buttons)
+        added.push_back(box.addButton(QString::fromStdString(label), QMessageBox::ActionRole));
+    if (added.empty())
+        return 0;
+    box.setDefaultButton(added.front());
+    box.setEscapeButton(added.back());
+    box.exec();
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (box.clickedButton() == added[i])
+            return i;
+    return added.size() - 1;
+}
+
 std::optional<std::string> QtDialogs::input(const std::string& prompt, const std::string& title) {
     InputBox box(boxText(prompt), QString::fromStdString(title));
     box.setWindowModality(Qt::ApplicationModal);

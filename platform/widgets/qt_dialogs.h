@@ -16,6 +16,8 @@ class QtDialogs : public Dialogs {
 
     MessageAnswer message(const std::string& text, const std::string& title = kDefaultMessageTitle,
                           MessageButtons buttons = MessageButtons::Ok) override;
+    std::size_t choose(const std::string& text, const std::string& title,
+                       const std::vector<std::string>& buttons) override;
     std::optional<std::string> input(const std::string& prompt, const std::string& title) override;
     void endingMessage(const std::string& text,
                        const std::string& title = kDefaultMessageTitle) override;

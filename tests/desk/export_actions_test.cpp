@@ -74,6 +74,10 @@ class ExportActionsTest : public ::testing::Test {
             progressAtMessage.push_back(progressShown(window_));
             return inner_.message(text, title, buttons);
         }
+        std::size_t choose(const std::string& text, const std::string& title,
+                           const std::vector<std::string>& buttons) override {
+            return inner_.choose(text, title, buttons);
+        }
         std::optional<std::string> input(const std::string& prompt,
                                          const std::string& title) override {
             return inner_.input(prompt, title);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <stop_token>
@@ -86,6 +87,38 @@ TEST_P(CompanionCheckTest, AValueWithoutFingerprintIsDamage) {
     CheckedDiary diary(GetParam().password);
     runSql(diary.edt(), "DELETE FROM digests WHERE number = 3 AND field = 2");
     EXPECT_EQ(diary.check().kind, Kind::Damaged);
+}
+
+// Changes that leave no value to find wrong: the seal over the record set and the field list
+// shows them.
+TEST_P(CompanionCheckTest, ADeletedDayDeletedValueRowsOrSwappedFieldsAreDamage) {
+    const std::pair<const char*, std::function<void(CheckedDiary&)>> changes[] = {
+        {"deleted day",
+         [](CheckedDiary& d) {
+             runSql(d.edb(), "DELETE FROM records WHERE number = 50");
+             runSql(d.edt(),
+                    "DELETE FROM vals WHERE number = 50; DELETE FROM digests WHERE "
+                    "number = 50");
+         }},
+        {"deleted value rows",
+         [](CheckedDiary& d) {
+             runSql(d.edt(),
+                    "DELETE FROM vals WHERE number = 20 AND field = 2; DELETE FROM "
+                    "digests WHERE number = 20 AND field = 2");
+         }},
+        {"swapped fields",
+         [](CheckedDiary& d) {
+             runSql(d.edb(),
+                    "UPDATE fields SET name = CASE position WHEN 2 THEN '图片' ELSE "
+                    "'备忘' END WHERE position IN (2, 3)");
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        CheckedDiary diary(GetParam().password);
+        change(diary);
+        EXPECT_EQ(diary.check().kind, Kind::Damaged);
+    }
 }
 
 TEST_P(CompanionCheckTest, StopsWhenAskedOrWhenTheProtectionChanged) {

@@ -110,5 +110,21 @@ TEST_F(ConflictedCopiesTest, ACopyWhoseFilesDoNotBelongTogetherIsMarkedIncomplet
     EXPECT_FALSE(pairFilesBelongTogether(copies[0].tableFile, copies[0].companionFile));
 }
 
+TEST_F(ConflictedCopiesTest, ACopyOfTwoMomentsOfThisDiaryIsMarkedIncomplete) {
+    // The sync brought the .edt of one moment and the .edb of a later one (a day was added in
+    // between): same pair identity, different generations.
+    copyAs("ledgerleaf-PCB", ".edt");
+    ASSERT_TRUE(d.db.add_day(46001, "后来加的一天", {}));
+    copyAs("ledgerleaf-PCB", ".edb");
+    const auto copies = findConflictedCopies(d.edb());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_FALSE(copies[0].complete);
+    // The same two files copied at one moment belong together.
+    fs::remove(d.dir.file("ledgerleaf-PCB.edt"));
+    copyAs("ledgerleaf-PCB", ".edt");
+    EXPECT_TRUE(pairFilesBelongTogether(d.dir.file("ledgerleaf-PCB.edb"),
+                                        d.dir.file("ledgerleaf-PCB.edt")));
+}
+
 }  // namespace
 }  // namespace ledgerleaf::test

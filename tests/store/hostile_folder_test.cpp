@@ -181,8 +181,11 @@ TEST(HostileFolderFollowUp, ATriggerPlantedWhileTheDiaryIsOpenNeverRunsAndIsRepo
           "PRAGMA journal_mode=TRUNCATE;"
           "CREATE TRIGGER erase AFTER UPDATE ON vals BEGIN DELETE FROM vals WHERE number <> "
           "NEW.number; DELETE FROM digests WHERE number <> NEW.number; END");
+    // The next write finds the file changed from outside and writes nothing over it (the desk
+    // then opens the diary again, and the open refuses the planted trigger); connections run no
+    // trigger in any case (below).
     ASSERT_TRUE(f.db.find_day(40001));
-    ASSERT_TRUE(f.db.write_field(kFieldMemo, std::string("第1天，改过了")));
+    EXPECT_FALSE(f.db.write_field(kFieldMemo, std::string("第1天，改过了")));
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(f.db.find_day(40000 + i));
         EXPECT_FALSE(f.db.read_memo().empty()) << "day " << i << " was erased";
