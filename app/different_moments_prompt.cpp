@@ -23,6 +23,8 @@ constexpr const char* kTold =
 constexpr const char* kTryAgain = "重试(&R)";
 constexpr const char* kQuit = "退出(&Q)";
 constexpr const char* kAsideWord = "不同时刻";
+constexpr const char* kBackupPassword = "此备份有密码保护，请输入它的密码：";
+constexpr const char* kBackupPasswordTitle = "打开备份";
 
 std::string backupButton(const BackupEntry& backup) {
     return "打开最近的完整备份（" + dateText(backup.stamp.day) + "）(&B)";
@@ -33,8 +35,10 @@ std::string backupButton(const BackupEntry& backup) {
 bool settleFilesOfDifferentMoments(const AppServices& services) {
     const auto tableFile = services.programDir / (std::string(kMemoDatabaseName) + ".edb");
     while (inspectPair(tableFile) == PairCondition::Unmatched) {
+        const std::optional<RestoreCandidate> candidate = newestSoundBackup(
+            backupRootOf(services.programDir), services.clock.today(), std::nullopt);
         const std::optional<BackupEntry> backup =
-            newestReadableBackup(backupRootOf(services.programDir));
+            candidate ? std::optional<BackupEntry>(candidate->backup) : std::nullopt;
         std::string text = kTold;
         std::vector<std::string> buttons = {kTryAgain};
         if (backup) {
@@ -56,8 +60,15 @@ bool settleFilesOfDifferentMoments(const AppServices& services) {
             services.exit.end(0);
             return false;
         }
+        // A protected backup is checked whole with its password before it is put in place.
+        std::optional<std::string> password;
+        if (candidate->check.isProtected) {
+            password = services.dialogs.input(kBackupPassword, kBackupPasswordTitle);
+            if (!password)
+                continue;
+        }
         const StoreResult restored =
-            restoreBackup(*backup, tableFile, services.clock.now(), kAsideWord);
+            restoreBackup(*backup, tableFile, services.clock.now(), kAsideWord, password);
         if (!restored) {
             services.dialogs.message("打开备份失败：" + restored.error, kAttention);
             continue;

@@ -88,7 +88,7 @@ TEST_F(UpgradedProtectionStartTest, YesProtectsTheNewDiaryWithTheSamePasswordBef
     EXPECT_TRUE(sequence->encryptedAtStart());
     EXPECT_EQ(recordsWith(kOldPassword), 2);
     EXPECT_EQ(recordsWith(std::nullopt), -1) << "the new diary is no longer in plain text";
-    EXPECT_FALSE(listBackups(backupRootOf(program.dir.path())).empty())
+    EXPECT_FALSE(listBackups(backupRootOf(program.dir.path()), program.clock.today()).empty())
         << "a backup comes before the password is set";
 
     cover.passwordEdit()->setText(QString::fromStdString(kOldPassword));
