@@ -114,8 +114,10 @@ void StartSequence::run() {
         if (services_.exit.ended())
             return;
         // Files of two moments are not damage: they are told as such before anything else.
-        if (!settleFilesOfDifferentMoments(services_))
+        if (!settleFilesOfDifferentMoments(services_)) {
+            diaryLock_.reset();  // the start ends here: its lock file goes with it
             return;
+        }
         if (const auto password = offerRestoreOfDamagedDiary(services_)) {
             // A protected backup was put in place with the password just typed for it.
             encryptedAtStart_ = true;
