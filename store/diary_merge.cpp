@@ -1,5 +1,6 @@
 #include "store/diary_merge.h"
 
+#include <cstdio>
 #include <map>
 #include <system_error>
 #include <unordered_map>
