@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <regex>
 
 #include "core/utf8_path.h"
 #include "desk/desk_services.h"
@@ -37,6 +38,19 @@ bool samePath(const fs::path& a, const fs::path& b) {
 
 std::string quoted(const std::string& name) {
     return "“" + name + "”";
+}
+
+// How the joined memo names the copy: the computer, where the sync service's name carries it
+// ("ledgerleaf (PC-B's conflicted copy 2026-12-13)" and "ledgerleaf-PCB" name PC-B and PCB),
+// else the copy's file name.
+std::string copyName(const std::string& stem, const std::string& service) {
+    std::smatch match;
+    if (service == "Dropbox" &&
+        std::regex_search(stem, match, std::regex(R"(\((.+)(?:'s conflicted copy|的冲突副本) )")))
+        return match[1];
+    if (service == "OneDrive" && std::regex_match(stem, match, std::regex(R"([^-]+-(.+))")))
+        return match[1];
+    return stem;
 }
 
 }  // namespace
@@ -185,7 +199,7 @@ bool CopyMerge::offer(const Candidate& candidate, bool found) {
 
     MergeRequest request;
     request.backupRoot = backupRoot;
-    request.label = candidate.name + " " + candidate.when;
+    request.label = copyName(candidate.name, candidate.service) + " " + candidate.when;
     request.backup = [this]() -> StoreResult {
         if (!services_.backups)
             return StoreResult::success();

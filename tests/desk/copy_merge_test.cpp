@@ -62,8 +62,11 @@ class CopyMergeDeskTest : public test::DeskTestBase {
 
 TEST_F(CopyMergeDeskTest, CopiesBesideTheDiaryAreOfferedAndMergedWhenTheDeskOpens) {
     const std::string dropbox = "ledgerleaf (PC-B's conflicted copy 2026-12-13)";
-    copyDiary(program.dir.path(), dropbox,
-              [&](MemoDatabase& copy) { ASSERT_TRUE(copy.add_day(today, "另一台电脑写的", {})); });
+    copyDiary(program.dir.path(), dropbox, [&](MemoDatabase& copy) {
+        ASSERT_TRUE(copy.add_day(today, "另一台电脑写的", {}));
+        ASSERT_TRUE(copy.find_day(today - 1));
+        ASSERT_TRUE(copy.write_field(kFieldMemo, std::string("另一台改过")));
+    });
     // A copy whose .edt belongs to another diary: found by its .edb, never merged.
     fs::copy_file(program.dir.file("ledgerleaf.edb"), program.dir.file("ledgerleaf-副本.edb"));
     {
@@ -81,16 +84,18 @@ TEST_F(CopyMergeDeskTest, CopiesBesideTheDiaryAreOfferedAndMergedWhenTheDeskOpen
     const auto& shown = program.dialogs.shown();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_THAT(shown[0].text, HasSubstr("“" + dropbox + "”（Dropbox，"));
-    EXPECT_THAT(shown[0].text, HasSubstr("与本日记有 1 天不同"));
+    EXPECT_THAT(shown[0].text, HasSubstr("与本日记有 2 天不同"));
     EXPECT_THAT(shown[0].text, HasSubstr("是否现在合并？"));
-    EXPECT_THAT(shown[1].text, HasSubstr("新增 1 天，合并 0 天"));
+    EXPECT_THAT(shown[1].text, HasSubstr("新增 1 天，合并 1 天"));
     EXPECT_THAT(shown[1].text, HasSubstr("已移到“备份\\已合并”文件夹"));
     EXPECT_THAT(shown[2].text, HasSubstr("“ledgerleaf-副本.edb”"));
     EXPECT_THAT(shown[2].text, HasSubstr("不完整"));
     EXPECT_EQ(program.dialogs.pending(), 0u);
 
     EXPECT_EQ(memoOf(today), "另一台电脑写的");
-    EXPECT_EQ(memoOf(today - 1), "这台电脑写的");
+    // Both texts of the day written on both computers, the other one named by its computer.
+    EXPECT_THAT(memoOf(today - 1), ::testing::StartsWith("这台电脑写的\n—— 另一份（PC-B 20"));
+    EXPECT_THAT(memoOf(today - 1), ::testing::EndsWith("）——\n另一台改过"));
     // The desk shows the merged day: today's memo in the editor and the month list.
     EXPECT_EQ(editor()->toPlainText(), QStringLiteral("另一台电脑写的"));
     EXPECT_TRUE(fs::exists(program.dir.file("备份/已合并/" + dropbox + ".edb")));
