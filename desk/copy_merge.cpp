@@ -164,7 +164,7 @@ bool CopyMerge::offer(const Candidate& candidate, bool found) {
         found ? "在日记旁边发现了同步软件留下的另一份日记：" : "要合并的日记：";
     const std::string question =
         intro + "\n\n" + quoted(candidate.name) + "（" + source + "），" + differs +
-        "。\n\n合并时，只在它里面的日子会加入本日记；两边都写过的日子，两份文字都保留；"
+        "。\n\n合并时，只在它里面的日子会加入本日记；两边写得不同的日子，两份文字都保留；"
         "本日记已有不同图片的日子，它的图片另存到“备份\\合并”文件夹。合并前会先备份本日记，"
         "合并后它移到“备份\\已合并”文件夹。\n\n是否现在合并？";
     if (dialogs.message(question, kMergeTitle, MessageButtons::YesNo) != MessageAnswer::Yes)
