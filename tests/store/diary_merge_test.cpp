@@ -104,9 +104,12 @@ class DiaryMergeTest : public ::testing::Test {
     }
     static void copyPair(const fs::path& from, const std::string& fromStem, const fs::path& to,
                          const std::string& toStem) {
-        for (const std::string ext : {".edb", ".edt"})
-            fs::copy_file(from / pathFromUtf8(fromStem + ext), to / pathFromUtf8(toStem + ext),
-                          fs::copy_options::overwrite_existing);
+        // Replaced by remove and copy: mingw's copy_file refuses overwrite_existing.
+        for (const std::string ext : {".edb", ".edt"}) {
+            const fs::path target = to / pathFromUtf8(toStem + ext);
+            fs::remove(target);
+            fs::copy_file(from / pathFromUtf8(fromStem + ext), target);
+        }
     }
     fs::path copyTable() const {
         return other.file("sync") /
