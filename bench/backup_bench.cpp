@@ -15,8 +15,10 @@
 #include "store/backup_rotation.h"
 #include "store/backup_writer.h"
 #include "store/conflicted_copies.h"
+#include "store/diary_merge.h"
 #include "store/memo_database.h"
 #include "store/record_facility.h"
+#include "store/table_format.h"
 
 namespace ledgerleaf::bench {
 namespace {
@@ -217,6 +219,92 @@ void BM_FindCopiesOnePresent(benchmark::State& state) {
         fs::remove(folder / (stem + ext));
 }
 BENCHMARK(BM_FindCopiesOnePresent)->Unit(benchmark::kMillisecond);
+
+// A full ten-year copy of the diary merged into it, as the desk does it: the copy read from
+// copies of its files, the diary backed up, and the days merged in one transaction. The other
+// computer wrote on for a month past the diary's last day, went on typing in 60 days, wrote
+// something else in 60 and put another picture on 20 picture days (set aside).
+void BM_MergeTenYearCopy(benchmark::State& state) {
+    const fs::path copyFolder = root / "copy";
+    fs::create_directories(copyFolder);
+    for (const char* ext : {".edb", ".edt"})
+        fs::copy_file(root / "diary" / (std::string("ledgerleaf") + ext),
+                      copyFolder / (std::string("ledgerleaf") + ext),
+                      fs::copy_options::overwrite_existing);
+    {
+        RecordFacility facility(copyFolder);
+        MemoDatabase copy(facility, copyFolder);
+        if (!copy.db_open()) {
+            state.SkipWithError("copy open failed");
+            return;
+        }
+        const double last = *std::max_element(diary.dates.begin(), diary.dates.end());
+        for (int i = 1; i <= 30; ++i)
+            if (!copy.add_day(last + i, syntheticMemo(500, 7000 + i), {}))
+                state.SkipWithError("add failed");
+        int pictures = 0;
+        for (int number = 1; number <= 120 + 400; ++number) {
+            copy.go_to_record(number);
+            if (number <= 60)
+                (void)copy.write_field(kFieldMemo, copy.read_memo() + "晚上又写了几句。");
+            else if (number <= 120)
+                (void)copy.write_field(kFieldMemo, syntheticMemo(300, 9000 + number));
+            else if (!copy.picture_empty() && pictures < 20) {
+                Bytes other = copy.read_picture();
+                other.back() ^= 0x5a;
+                (void)copy.write_picture(other, "jpg");
+                ++pictures;
+            }
+        }
+    }
+    const fs::path work = root / "merge";
+    MergeCounts counts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(work);
+        fs::create_directories(work / "sync");
+        for (const char* ext : {".edb", ".edt"}) {
+            fs::copy_file(root / "diary" / (std::string("ledgerleaf") + ext),
+                          work / (std::string("ledgerleaf") + ext));
+            fs::copy_file(copyFolder / (std::string("ledgerleaf") + ext),
+                          work / "sync" / (std::string("ledgerleaf-PCB") + ext));
+        }
+        RecordFacility facility(work);
+        MemoDatabase db(facility, work);
+        if (!db.db_open()) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        state.ResumeTiming();
+        DiaryCopy copy(work / "sync" / "ledgerleaf-PCB.edb", work / "sync" / "ledgerleaf-PCB.edt",
+                       work / "备份" / ".reading");
+        if (!copy.prepare() || !copy.open(std::nullopt)) {
+            state.SkipWithError("copy failed");
+            break;
+        }
+        MergeRequest request;
+        request.backupRoot = work / "备份";
+        request.label = "ledgerleaf-PCB 2026-12-13 10:15";
+        request.backup = [&]() -> StoreResult {
+            BackupRequest r{work / "ledgerleaf.edb", request.backupRoot, kToday, "ledgerleaf",
+                            false};
+            const BackupResult backup = writeBackup(r);
+            return backup ? StoreResult::success() : StoreResult::failure(backup.error);
+        };
+        const MergeResult result = mergeDiaryCopy(db, copy, request);
+        if (!result) {
+            state.SkipWithError(result.error.c_str());
+            break;
+        }
+        counts = result.counts;
+    }
+    state.counters["added"] = counts.daysAdded;
+    state.counters["joined"] = counts.daysJoined;
+    state.counters["set_aside"] = counts.picturesSetAside;
+    fs::remove_all(work);
+    fs::remove_all(copyFolder);
+}
+BENCHMARK(BM_MergeTenYearCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 }  // namespace ledgerleaf::bench

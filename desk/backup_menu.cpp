@@ -72,6 +72,7 @@ void BackupMenu::showMenu(QPoint globalPos) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("打开备份文件夹"), this, [this] { emit openFolderChosen(); });
     menu->addAction(QStringLiteral("从备份恢复…"), this, [this] { emit restoreChosen(); });
+    menu->addAction(QStringLiteral("合并另一份日记…"), this, [this] { emit mergeChosen(); });
     menu_ = menu;
     menu->popup(globalPos);
 }

@@ -29,6 +29,8 @@ class BackupMenu : public QObject {
   signals:
     void openFolderChosen();
     void restoreChosen();
+    // "合并另一份日记…" (see CopyMerge).
+    void mergeChosen();
 
   private:
     QWidget& window_;

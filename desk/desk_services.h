@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/spreadsheet/spreadsheet.h"
@@ -34,6 +35,11 @@ struct DeskServices {
     std::function<bool()> startCalculator;
     // Shows a folder in the file manager; the desktop's own unless a test gives another.
     std::function<bool(const std::filesystem::path&)> openFolder;
+    // Asks for a diary file to merge (title, folder to start in); the platform's box for opening
+    // a file unless a test gives another. Nothing when the user cancels.
+    std::function<std::optional<std::filesystem::path>(const std::string&,
+                                                       const std::filesystem::path&)>
+        chooseDiaryFile;
     // The spreadsheet the exports write into; the desktop's .xlsx workbook unless a test gives
     // another.
     SpreadsheetFactory makeSpreadsheet;

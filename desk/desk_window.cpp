@@ -11,6 +11,7 @@
 #include "desk/appearance.h"
 #include "desk/backup_menu.h"
 #include "desk/calendar_panel.h"
+#include "desk/copy_merge.h"
 #include "desk/day_entries.h"
 #include "desk/day_loader.h"
 #include "desk/desk_font.h"
@@ -115,6 +116,12 @@ void DeskWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Whenever the diary opens, at the start or back from the bookend bar, the user can type.
     memo_->focusEditor();
+    // Copies of the diary that sync services left beside it are offered for a merge, once the
+    // desk shows (what was typed is written first, only when there is one).
+    QTimer::singleShot(0, this, [this] {
+        if (copyMerge_->copiesWaiting())
+            afterSave([this] { copyMerge_->offerFoundCopies(); });
+    });
 }
 
 bool DeskWindow::guarded(const std::function<void()>& handler) {
@@ -295,6 +302,11 @@ void DeskWindow::connectBehaviours() {
             [this] { guarded([this] { backupMenu_->openFolder(); }); });
     connect(backupMenu_, &BackupMenu::restoreChosen, this,
             [this] { afterSave([this] { backupMenu_->restore(); }); });
+    // Other copies of the diary: "合并另一份日记…" on the same menu, and the copies sync services
+    // left beside the diary, offered whenever the desk opens.
+    copyMerge_ = std::make_unique<CopyMerge>(services_, [this] { reloadDiary(); });
+    connect(backupMenu_, &BackupMenu::mergeChosen, this,
+            [this] { afterSave([this] { copyMerge_->mergePicked(); }); });
     connectMouse();
 }
 

@@ -14,6 +14,7 @@ namespace ledgerleaf {
 
 class Appearance;
 class BackupMenu;
+class CopyMerge;
 class CalendarPanel;
 class MemoPanel;
 class SearchPanel;
@@ -126,6 +127,7 @@ class DeskWindow : public QWidget {
     std::unique_ptr<DayEntries> dayEntries_;
     SameDayActions* sameDay_ = nullptr;  // a child object of the window
     BackupMenu* backupMenu_ = nullptr;   // a child object of the window
+    std::unique_ptr<CopyMerge> copyMerge_;
 };
 
 }  // namespace ledgerleaf

@@ -23,7 +23,9 @@ MergedDay mergeDay(const std::optional<DayContent>& diary, const DayContent& cop
     } else if (theirs.starts_with(mine)) {
         day.memo = MergedDay::Memo::FromCopy;
         day.result.memo = theirs;
-    } else if (mine.starts_with(theirs)) {
+    } else if (mine.find(theirs) != std::string::npos) {
+        // The diary's extends the copy's, or already holds all of it (the same copy merged
+        // before): nothing of the copy would be added.
         day.memo = MergedDay::Memo::DiaryLonger;
     } else {
         day.memo = MergedDay::Memo::BothKept;

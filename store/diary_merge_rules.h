@@ -25,7 +25,7 @@ struct MergedDay {
     enum class Memo {
         Same,         // equal (or the copy has none): the diary's stays
         FromCopy,     // only the copy has the day, or its memo extends the diary's
-        DiaryLonger,  // the diary's extends the copy's: the diary's stays
+        DiaryLonger,  // the diary's extends or holds the copy's: the diary's stays
         BothKept,     // changed on both sides: the diary's, the line, then the copy's
     };
     Memo memo = Memo::Same;

@@ -286,6 +286,19 @@ StoreResult RecordFacility::write_fields(
     return changeOf(t, [&] { return t.table->writeFields(t.cursor, changes); });
 }
 
+StoreResult RecordFacility::write_records(const std::vector<RecordWrite>& writes) {
+    OpenTable& t = current();
+    std::vector<StoredTable::RecordChange> records;
+    records.reserve(writes.size());
+    for (const RecordWrite& write : writes) {
+        StoredTable::RecordChange record{write.number, {}, write.values};
+        for (const auto& [field, value] : write.fields)
+            record.changes.push_back({requireField(t, field), value});
+        records.push_back(std::move(record));
+    }
+    return t.table->writeRecords(records);
+}
+
 StoreResult RecordFacility::write_field_of(const std::string& field, const std::string& aliasOrName,
                                            const FieldValue& value) {
     OpenTable* t = findOpen(aliasOrName);

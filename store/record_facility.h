@@ -122,6 +122,15 @@ class RecordFacility {
     // Several fields of the record under the cursor in one transaction: either all values are
     // stored or none is. Fails as write() does, for any one of the values.
     StoreResult write_fields(const std::vector<std::pair<std::string, FieldValue>>& values);
+    // Many records of the current table changed and added in one transaction: either all are
+    // stored or none. A write with `number` 0 appends a record with `values` (one per field);
+    // any other overwrites `fields` of that record, each record at most once. The cursor stays.
+    struct RecordWrite {
+        int number = 0;
+        std::vector<std::pair<std::string, FieldValue>> fields;
+        std::vector<FieldValue> values;
+    };
+    StoreResult write_records(const std::vector<RecordWrite>& writes);
     // The same on the record under the cursor of another open table, leaving the current table
     // and every cursor as they are.
     StoreResult write_field_of(const std::string& field, const std::string& aliasOrName,

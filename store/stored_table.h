@@ -96,6 +96,16 @@ class StoredTable {
     StoreResult writeFields(int number, const std::vector<FieldChange>& changes);
     // Appends a record with one value per field.
     StoreResult append(const std::vector<FieldValue>& values);
+    // Several records changed or added in one transaction (another copy of the diary merged
+    // in): either every change is stored or none, files and memory alike. A change with
+    // `number` 0 appends a record with `values` (one per field); any other writes `changes` to
+    // that record, each record at most once.
+    struct RecordChange {
+        int number = 0;
+        std::vector<FieldChange> changes;
+        std::vector<FieldValue> values;
+    };
+    StoreResult writeRecords(const std::vector<RecordChange>& records);
     // Deletes every record and shrinks both files.
     StoreResult clear();
     // Re-seals every value under a key from `password` (new salt, `params`); the empty text

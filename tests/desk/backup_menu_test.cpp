@@ -78,7 +78,7 @@ class BackupMenuTest : public test::DeskTestBase {
     std::vector<fs::path> openedFolders;
 };
 
-TEST_F(BackupMenuTest, SkinMenuHasTheTwoEntriesAndOpensTheBackupFolder) {
+TEST_F(BackupMenuTest, SkinMenuHasItsEntriesAndOpensTheBackupFolder) {
     addDay(day(2011, 4, 1), "一");
     takeBackup(day(2011, 4, 5));
     openMenuDesk();
@@ -92,9 +92,10 @@ TEST_F(BackupMenuTest, SkinMenuHasTheTwoEntriesAndOpensTheBackupFolder) {
 
     QMenu* menu = rightClickSkin();
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 2);
+    ASSERT_EQ(menu->actions().size(), 3);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("打开备份文件夹"));
     EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("从备份恢复…"));
+    EXPECT_EQ(menu->actions()[2]->text(), QStringLiteral("合并另一份日记…"));
     menu->actions()[0]->trigger();
     test::settle();
     EXPECT_THAT(openedFolders, ElementsAre(root()));
