@@ -35,8 +35,10 @@ StoreResult StoredTable::writeRecords(const std::vector<RecordChange>& records) 
         }
         if (record.number < 1 || record.number > count_ || !numbers.insert(record.number).second)
             return StoreResult::failure("记录号无效");
+        std::set<int> changedFields;
         for (const FieldChange& change : record.changes) {
-            if (change.field < 0 || std::size_t(change.field) >= fields_.size())
+            if (change.field < 0 || std::size_t(change.field) >= fields_.size() ||
+                !changedFields.insert(change.field).second)
                 return StoreResult::failure("指定字段不存在");
             if (StoreResult r = checkValue(fields_[change.field].type, change.value); !r)
                 return r;
@@ -47,16 +49,29 @@ StoreResult StoredTable::writeRecords(const std::vector<RecordChange>& records) 
 
     const ValueCodec codec(key_.get());
     // The fingerprints the companion values get, per change: for an append one per field, for
-    // a write one per changed field.
+    // a write one per changed field; and each record's row fingerprint afterwards.
     std::vector<std::vector<std::optional<ValueDigest>>> digests(records.size());
+    std::vector<ValueDigest> rows(records.size());
+    // A merge writes the table file: the pair moves to a new generation, and the seal follows
+    // every record and value it adds or changes.
+    const Generation generation = nextGeneration(generation_);
+    RecordSet set(key_.get());
+    int appended = count_;
     const bool stored = db_.transaction([&] {
-        int appended = count_;
+        set.setSum(recordSet_);
+        appended = count_;
         for (std::size_t r = 0; r < records.size(); ++r) {
             const RecordChange& record = records[r];
             digests[r].clear();
             if (record.number == 0) {
-                if (!insertRecord(db_, fields_, codec, ++appended, record.values, digests[r]))
+                const int number = ++appended;
+                if (!insertRecord(db_, fields_, codec, number, record.values, digests[r]))
                     return false;
+                rows[r] = codec.rowDigest(fields_, record.values, number);
+                set.toggleRow(number, rows[r]);
+                for (std::size_t i = 0; i < digests[r].size(); ++i)
+                    if (digests[r][i])
+                        set.toggleValue(number, static_cast<int>(i + 1), *digests[r][i]);
                 continue;
             }
             std::vector<FieldValue> row = fixedRow(record.number);
@@ -68,21 +83,35 @@ StoreResult StoredTable::writeRecords(const std::vector<RecordChange>& records) 
                 if (!storedInCompanion(type)) {
                     row[std::size_t(change.field)] = change.value;
                     fixedChanged = true;
-                } else if (!storeCompanionValue(db_, codec, record.number, change.field + 1, type,
-                                                change.value, digests[r][i])) {
-                    return false;
+                    continue;
                 }
+                if (!storeCompanionValue(db_, codec, record.number, change.field + 1, type,
+                                         change.value, digests[r][i]))
+                    return false;
+                if (const auto& old = cell(record.number, change.field).digest)
+                    set.toggleValue(record.number, change.field + 1, *old);
+                if (digests[r][i])
+                    set.toggleValue(record.number, change.field + 1, *digests[r][i]);
             }
-            if (fixedChanged && !storeFixedValues(db_, fields_, codec, record.number, row))
-                return false;
+            const ValueDigest oldRow = rowDigests_[std::size_t(record.number - 1)];
+            rows[r] = oldRow;
+            if (fixedChanged) {
+                if (!storeFixedValues(db_, fields_, codec, record.number, row))
+                    return false;
+                rows[r] = codec.rowDigest(fields_, row, record.number);
+                set.toggleRow(record.number, oldRow);
+                set.toggleRow(record.number, rows[r]);
+            }
         }
-        return true;
+        return storeStamp(key_.get(), generation, appended, set.sum());
     });
     forgetRecent();
     if (!stored)
         return failedChange("写入数据库失败");
 
     // Memory follows only once every value is on disk.
+    generation_ = generation;
+    recordSet_ = set.sum();
     for (std::size_t r = 0; r < records.size(); ++r) {
         const RecordChange& record = records[r];
         if (record.number == 0) {
@@ -94,9 +123,11 @@ StoreResult StoredTable::writeRecords(const std::vector<RecordChange>& records) 
                     c.value = record.values[i];
                 cells_.push_back(std::move(c));
             }
+            rowDigests_.push_back(rows[r]);
             ++count_;
             continue;
         }
+        rowDigests_[std::size_t(record.number - 1)] = rows[r];
         for (std::size_t i = 0; i < record.changes.size(); ++i) {
             const FieldChange& change = record.changes[i];
             Cell& target = cell(record.number, change.field);
