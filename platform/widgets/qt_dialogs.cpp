@@ -59,6 +59,23 @@ class KeyGuard : public QObject {
     QElapsedTimer shown_;
 };
 
+// Every box of the program: no icon unless asked, plain text, modal for the whole program.
+void prepareBox(QMessageBox& box, const QString& title, const QString& text,
+                QMessageBox::Icon icon = QMessageBox::NoIcon) {
+    box.setIcon(icon);
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setWindowModality(Qt::ApplicationModal);
+}
+
+// The one OK button, answering Return and the close box alike.
+void addOkButton(QMessageBox& box) {
+    QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+}
+
 void showEndingBox(QMessageBox& box, std::chrono::milliseconds guard) {
     KeyGuard keys(box, guard);
     box.exec();
@@ -68,29 +85,17 @@ void showEndingBox(QMessageBox& box, std::chrono::milliseconds guard) {
 
 void QtDialogs::endingMessage(const std::string& text, const std::string& title) {
     QMessageBox box;
-    box.setIcon(QMessageBox::NoIcon);
-    box.setWindowTitle(titleText(title));
-    box.setTextFormat(Qt::PlainText);
-    box.setText(boxText(text));
-    box.setWindowModality(Qt::ApplicationModal);
-    QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
+    prepareBox(box, titleText(title), boxText(text));
+    addOkButton(box);
     showEndingBox(box, keyGuard_);
 }
 
 MessageAnswer QtDialogs::message(const std::string& text, const std::string& title,
                                  MessageButtons buttons) {
     QMessageBox box;
-    box.setIcon(QMessageBox::NoIcon);
-    box.setWindowTitle(titleText(title));
-    box.setTextFormat(Qt::PlainText);
-    box.setText(boxText(text));
-    box.setWindowModality(Qt::ApplicationModal);
+    prepareBox(box, titleText(title), boxText(text));
     if (buttons == MessageButtons::Ok) {
-        QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-        box.setDefaultButton(ok);
-        box.setEscapeButton(ok);
+        addOkButton(box);
         box.exec();
         return MessageAnswer::Ok;
     }
@@ -105,11 +110,7 @@ MessageAnswer QtDialogs::message(const std::string& text, const std::string& tit
 std::size_t QtDialogs::choose(const std::string& text, const std::string& title,
                               const std::vector<std::string>& buttons) {
     QMessageBox box;
-    box.setIcon(QMessageBox::NoIcon);
-    box.setWindowTitle(titleText(title));
-    box.setTextFormat(Qt::PlainText);
-    box.setText(boxText(text));
-    box.setWindowModality(Qt::ApplicationModal);
+    prepareBox(box, titleText(title), boxText(text));
     std::vector<QPushButton*> added;
     for (const std::string& label : buttons)
         added.push_back(box.addButton(QString::fromStdString(label), QMessageBox::ActionRole));
@@ -134,14 +135,9 @@ std::optional<std::string> QtDialogs::input(const std::string& prompt, const std
 
 void QtDialogs::errorReport(const std::string& platformText) {
     QMessageBox box;
-    box.setIcon(QMessageBox::Critical);
-    box.setWindowTitle(QString::fromUtf8(kErrorReportTitle));
-    box.setTextFormat(Qt::PlainText);
-    box.setText(boxText(errorReportText(platformText)));
-    box.setWindowModality(Qt::ApplicationModal);
-    QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
+    prepareBox(box, QString::fromUtf8(kErrorReportTitle), boxText(errorReportText(platformText)),
+               QMessageBox::Critical);
+    addOkButton(box);
     showEndingBox(box, keyGuard_);
 }
 
